@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/localization/app_language.h"
 
@@ -61,6 +62,8 @@ std::optional<std::string_view> catalogueFieldLabel(std::string_view key, AppLan
 std::optional<std::string_view> catalogueCategoryName(std::string_view code, AppLanguage language);
 // The name of a built-in material type key (compared exactly), or none.
 std::optional<std::string_view> builtInMaterialTypeName(std::string_view key, AppLanguage language);
+// The keys of the built-in material types, in their table's order.
+std::vector<std::string_view> builtInMaterialTypeKeys();
 // The shown name of a built-in choice of a copy field ("Available", "Good", "No Restriction"...,
 // compared exactly after trimming), or none. The choice is stored in English whatever is shown.
 std::optional<std::string_view> catalogueChoiceName(std::string_view value, AppLanguage language);

@@ -337,6 +337,12 @@ std::optional<std::string_view> builtInMaterialTypeName(std::string_view key, Ap
     return vocabularyLookup(kMaterialTypeNames, key, language);
 }
 
+std::vector<std::string_view> builtInMaterialTypeKeys() {
+    std::vector<std::string_view> keys;
+    for (const VocabularyRow& row : kMaterialTypeNames) keys.push_back(row.key);
+    return keys;
+}
+
 std::optional<std::string_view> catalogueChoiceName(std::string_view value, AppLanguage language) {
     return vocabularyLookup(kChoiceNames, trimView(value), language);
 }

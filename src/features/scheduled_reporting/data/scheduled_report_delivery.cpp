@@ -8,8 +8,10 @@
 #include "core/database/sqlite/modules/reporting_module.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
+#include "core/localization/catalogue_entry_texts.h"
 #include "core/localization/scheduled_reporting_texts.h"
 #include "core/reports/report_export_builder.h"
+#include "core/reports/report_export_values.h"
 #include "core/services/implementations/sqlite/notifications/notification_send_error.h"
 #include "core/services/implementations/sqlite/notifications/smtp_notification_sender.h"
 #include "core/services/security_service.h"
@@ -85,6 +87,25 @@ bool isScheduledMailAddress(std::string_view address) {
     return domain.size() >= 3 && dot != std::string_view::npos && dot + 1 < domain.size();
 }
 
+// The export request with the built-in material types named as the report screen names them, in
+// the schedule's language ("eBook", "Rare Book"; Bengali and Arabic names), where the run shows a
+// material type column: a scheduled file has no filter choices to take the names from. A name the
+// request already gives stays.
+Json withMaterialTypeNames(Json request, const Json& result, AppLanguage language) {
+    const Json formats = result.is_object() ? result.value("column_formats", Json::object()) : Json::object();
+    const auto format = formats.is_object() ? formats.find("material_type") : formats.end();
+    if (format == formats.end() || *format != report_export::kCodeValueFormat) return request;
+    Json codes = request.value("localized_codes", Json::object());
+    if (!codes.is_object()) codes = Json::object();
+    for (const std::string_view key : builtInMaterialTypeKeys()) {
+        const std::string code(key);
+        if (codes.contains(code)) continue;
+        if (const auto name = builtInMaterialTypeName(key, language)) codes[code] = std::string(*name);
+    }
+    request["localized_codes"] = std::move(codes);
+    return request;
+}
+
 }  // namespace
 
 Json scheduledReportRequest(const Json& snapshot, const ScheduledReportingRepository& repository) {
@@ -124,8 +145,9 @@ Json generateScheduledReport(const ScheduledReportingRepository& repository, con
     Json result = database.reporting().runLocalReport(organization, owner, module, request);
     const auto rows = result.find("rows");
     const long long rowCount = rows != result.end() && rows->is_array() ? static_cast<long long>(rows->size()) : 0;
+    const Json exportRequest = withMaterialTypeNames(request, result, scheduledMailLanguage(snapshot));
     const std::string bytes =
-        exportFile(ReportExportBuilder::previewModel(request, std::move(result), false), format.action);
+        exportFile(ReportExportBuilder::previewModel(exportRequest, std::move(result), false), format.action);
 
     const auto folder = PathHelper::ensureDirectory(repository.reportsFolder() / runId);
     const auto path = folder / (SecurityService::generateUuidV7() + "." + format.format);

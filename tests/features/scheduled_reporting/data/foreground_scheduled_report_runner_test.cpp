@@ -1,9 +1,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core/reports/report_export_values.h"
 #include "core/utils/sha256_stream.h"
 #include "features/scheduled_reporting/data/scheduled_report_files.h"
 #include "scheduled_runner_fixture.h"
@@ -163,6 +166,57 @@ TEST_F(ForegroundRunner, AServerThatStallsAfterTheDataMakesTheMailUncertainAndIt
     std::size_t mails = 0;
     for (const auto& command : smtp.commands()) mails += command == "MAIL" ? 1 : 0;
     EXPECT_EQ(mails, 1u);
+}
+
+// A scheduled collection file names the built-in material types as the report screen does, in
+// the schedule's language; a type that is not built in reads as its key's label, as on screen.
+TEST_F(ForegroundRunner, AScheduledFileNamesBuiltInMaterialTypesAsTheScreenDoes) {
+    addView("view-collection", "admin-uuid", "collection");
+    struct Case {
+        const char* key;
+        const char* english;
+        const char* bengali;
+    };
+    const std::vector<Case> cases = {{"rare_book", "Rare Book", "দুর্লভ বই"},
+                                     {"ebook", "eBook", "ই-বুক"},
+                                     {"audiobook", "Audio Book", "অডিও বই"},
+                                     {"zine_box", "Zine box", "Zine box"}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        exec("INSERT INTO catalogs (id, primary_title) VALUES (?, ?)", {"cat-" + n, "Title " + n});
+        exec("INSERT INTO library_catalogs (id, tenant_id, library_id, catalog_id, material_type_key) VALUES (?, "
+             "'local-organization', 'lib-1', ?, ?)",
+             {"lc-" + n, "cat-" + n, std::string(cases[i].key)});
+        exec("INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, accession_number, status, created_at) "
+             "VALUES (?, 'local-organization', 'lib-1', ?, ?, 'available', '2026-03-09T12:00:00.000Z')",
+             {"cp-" + n, "lc-" + n, "ACC-" + n});
+    }
+    for (const char* locale : {"en", "bn"}) {
+        SCOPED_TRACE(locale);
+        Json payload;
+        ForegroundScheduledReportRunnerOptions options;
+        options.clock = clock;
+        options.exportFile = [&](const Json& given, std::string_view) {
+            payload = given;
+            return std::string(3000, 'x');
+        };
+        const Json schedule = createSchedule({{"savedViewId", "view-collection"},
+                                              {"locale", locale},
+                                              {"idempotencyKey", std::string("collection-") + locale}});
+        call("run", {{"id", schedule["id"]}, {"idempotencyKey", std::string("run-collection-") + locale}});
+        ForegroundScheduledReportRunner(repository(), std::move(options)).tick();
+
+        ASSERT_TRUE(payload.is_object());
+        const report_export::CellDisplay display(payload);
+        std::map<std::string, std::string> shown;
+        for (const auto& row : payload["rows"]) {
+            shown[row.value("accession_number", std::string())] = display.text("material_type", row["material_type"]);
+        }
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            EXPECT_EQ(shown["ACC-" + std::to_string(i)], std::string(locale) == "en" ? cases[i].english : cases[i].bengali)
+                << cases[i].key;
+        }
+    }
 }
 
 TEST_F(ForegroundRunner, ADownloadForARecipientWhoLostAccessFailsAloneAndTheOthersShareTheFile) {

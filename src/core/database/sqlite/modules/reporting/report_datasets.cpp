@@ -26,12 +26,19 @@ std::string jsonText(const std::string& column, std::initializer_list<const char
     return sql + std::string(paths.size() == 1 ? ", NULL" : "") + ") END)";
 }
 
-// The copy's recorded value: its own metadata, else the title's acquisition defaults for copies.
-std::string copyValue(const char* key) {
-    const std::string own = std::string("$.") + key;
-    const std::string defaults = std::string("$.copyFields.") + key;
-    return "COALESCE(" + jsonText("cp.copy_metadata_json", {own.c_str()}) + ", " +
-           jsonText("lc.acquisition_defaults_json", {defaults.c_str()}) + ")";
+// The copy's recorded value of the first of `keys` it has: for each key its own metadata, else the
+// title's acquisition defaults for copies. A column of the expressions in that order.
+Column copyValueColumn(std::string column, std::initializer_list<const char*> keys) {
+    std::vector<std::string> parts;
+    for (const char* key : keys) {
+        const std::string own = std::string("$.") + key;
+        const std::string defaults = std::string("$.copyFields.") + key;
+        parts.push_back(jsonText("cp.copy_metadata_json", {own.c_str()}));
+        parts.push_back(jsonText("lc.acquisition_defaults_json", {defaults.c_str()}));
+    }
+    std::string sql = "COALESCE(";
+    for (std::size_t i = 0; i < parts.size(); ++i) sql += (i == 0 ? "" : ", ") + parts[i];
+    return Column{std::move(column), sql + ")", Kind::Text, {}, std::move(parts)};
 }
 
 // The copy's recorded acquisition cost in minor units, as stored on the copy (from its own
@@ -186,6 +193,12 @@ Dataset collectionDataset() {
     d.rowSql = "cp.rowid";
     d.rowTable = "copies";
     d.shared = {"cp.library_catalog_id", "library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id", "lc.id", {"cp", "l"}};
+    d.shared.rowFrom = "copies cp LEFT JOIN libraries l ON l.id = cp.library_id";
+    d.shared.rowBase = "cp.deleted_at IS NULL AND cp.no_arrival = 0";
+    // Checked on the holding's row as its key finds it (the unary plus keeps the planner from
+    // reading a second index of holdings for it).
+    d.shared.recordCondition = "+lc.deleted_at IS NULL";
+    d.shared.recordAliases = {"lc", "c"};
     d.amountColumn = "acquisition_cost";
     d.searchColumns = {"cp.accession_number", "cp.barcode", ScopedCatalogSql::title()};
     d.columns = {
@@ -201,8 +214,8 @@ Dataset collectionDataset() {
         {"publisher", ScopedCatalogSql::publisher()},
         {"edition", ScopedCatalogSql::edition()},
         {"number_of_pages", numberOfPages()},
-        {"vendor", "COALESCE(" + copyValue("vendor") + ", " + copyValue("supplier") + ")"},
-        {"acquisition_source", "COALESCE(" + copyValue("acquisitionSource") + ", " + copyValue("source") + ")"},
+        copyValueColumn("vendor", {"vendor", "supplier"}),
+        copyValueColumn("acquisition_source", {"acquisitionSource", "source"}),
         {"acquisition_cost", copyCostMinor(), Kind::Minor},
         {"acquired_at", localDayOf("cp.created_at"), Kind::Date},
         {"category", "lc.recorded_category"},

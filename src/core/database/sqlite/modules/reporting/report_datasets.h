@@ -39,6 +39,10 @@ struct Column {
     ValueKind kind = ValueKind::Text;
     // The codes a Code column can hold, when they form a closed list (filters offer them).
     std::vector<std::string> codes = {};
+    // For a value that is the first non-NULL of several expressions (`sql` is their COALESCE):
+    // the expressions in order, so that a read taking the shared record apart reads each of them
+    // where it belongs (per row or once per record).
+    std::vector<std::string> firstOf = {};
 };
 
 // Whether values of the kind are texts, compared and sorted without regard to letter case.
@@ -107,6 +111,15 @@ struct Shared {
     std::string id;
     // The dataset's aliases that are not the shared record's: a column naming one is read per row.
     std::vector<std::string> rowAliases;
+    // The rows' own tables without the shared record's, the base condition without its part on
+    // the shared record, that part (checked where the record is read), and the record's aliases:
+    // a long read whose conditions name no column of the record reads the rows without joining
+    // the record's tables to each, and leaves out a row whose record is not read. Empty `rowFrom`
+    // when the rows are always read joined.
+    std::string rowFrom = {};
+    std::string rowBase = {};
+    std::string recordCondition = {};
+    std::vector<std::string> recordAliases = {};
 };
 
 struct SortDefault {

@@ -1,8 +1,8 @@
 #include "core/database/sqlite/modules/reporting/report_runner_detail.h"
 
 #include <algorithm>
-#include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "core/database/sqlite/modules/reporting/packed_value_rows.h"
@@ -101,13 +101,15 @@ public:
         return found == _records.end() ? nullptr : &found->second;
     }
 
-    // Reads the records of `keys` (none read yet), in batches, under the hold of the lock the
-    // caller is in. A key without a record (no such row) keeps none: its cells read as NULL.
+    // Reads the records of `keys` not asked for yet, in batches, under the hold of the lock the
+    // caller is in. A key without a record (no such row, or one outside the record's condition)
+    // keeps none: its cells read as NULL, and it is not asked for again.
     void read(sqlite::Connection& db, const std::vector<sqlite::Value>& keys) {
         std::vector<sqlite::Value> missing;
-        std::set<std::string> asked;
+        std::unordered_set<std::string> asked;
         for (const auto& key : keys) {
-            if (!key.isNull() && !find(key) && asked.insert(textOf(key)).second) missing.push_back(key);
+            if (key.isNull() || find(key) || _absent.count(textOf(key))) continue;
+            if (asked.insert(textOf(key)).second) missing.push_back(key);
         }
         const Dataset& d = *_plan.dataset;
         for (std::size_t from = 0; from < missing.size(); from += kRowBatch) {
@@ -122,6 +124,7 @@ public:
             sql.text += " FROM " + d.shared.from + " WHERE " + d.shared.id + " IN (";
             sql.placeholders(to - from);
             sql.text += ")";
+            if (!d.shared.recordCondition.empty()) sql.text += " AND (" + d.shared.recordCondition + ")";
             sql.params.insert(sql.params.end(), missing.begin() + static_cast<std::ptrdiff_t>(from),
                               missing.begin() + static_cast<std::ptrdiff_t>(to));
             sqlite::Statement statement = db.prepare(sql.text);
@@ -134,6 +137,9 @@ public:
                 }
                 _records.emplace(textOf(statement.columnValue(0)), std::move(record));
             }
+        }
+        for (const auto& key : missing) {
+            if (!find(key)) _absent.insert(textOf(key));
         }
     }
 
@@ -149,35 +155,115 @@ private:
     std::vector<std::string> _columns;
     bool _withCells;
     std::unordered_map<std::string, Record> _records;
+    std::unordered_set<std::string> _absent;  // keys asked for that have no record
 };
 
 }  // namespace
 
-Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
+namespace {
+
+// The key of a column's part `index` among its dataset's columns read apart.
+std::string firstPartKey(const std::string& key, std::size_t index) {
+    return "__part_" + std::to_string(index) + "_" + key;
+}
+
+// The dataset read with its shared record apart (see ReportDatasets::Shared::rowFrom): the rows
+// from their own tables under the base condition without the record's part, and each column of
+// several expressions also as one column a part (firstPartKey), so that each part is read where it
+// belongs. None when the dataset has no such form.
+std::optional<Dataset> recordApartDataset(const Dataset& d) {
+    if (d.shared.key.empty() || d.shared.rowFrom.empty()) return std::nullopt;
+    Dataset apart = d;
+    apart.from = d.shared.rowFrom;
+    apart.baseCondition = d.shared.rowBase;
+    for (const auto& column : d.columns) {
+        for (std::size_t i = 0; i < column.firstOf.size(); ++i) {
+            apart.columns.push_back({firstPartKey(column.key, i), column.firstOf[i], column.kind});
+        }
+    }
+    return apart;
+}
+
+}  // namespace
+
+Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, const std::string& tenantId,
                     const RowSpan& span, const RowPages* pages) {
     const bool packed = pages != nullptr;
-    const Dataset& d = *plan.dataset;
-    // The shown columns and the sort keys, each read per row or per shared record.
+    // A read with the shared record apart, unless its rows' statement would still name a column of
+    // the record (a filter, scope or search on the holding or title): then every row is read joined.
+    const std::optional<Dataset> apartSet = recordApartDataset(*whole.dataset);
+    Plan apartPlan;
+    if (apartSet) {
+        apartPlan = whole;
+        apartPlan.dataset = &*apartSet;
+    }
+    bool apart = apartSet.has_value();
+    const auto partsOf = [&](const std::string& key) -> const std::vector<std::string>& {
+        static const std::vector<std::string> kNone;
+        const auto* column = whole.dataset->column(key);
+        return apart && column ? column->firstOf : kNone;
+    };
+    // A sort key of several parts is compared as one value: such a run is read joined.
+    for (const auto& [column, descending] : whole.sort) {
+        if (!partsOf(column).empty()) apart = false;
+    }
+
+    // The shown columns and the sort keys (or a column's parts), each read per row or per shared record.
     std::vector<std::string> perRow;
     std::vector<std::string> perShared;
-    const auto need = [&](const std::string& key) {
-        auto& list = readsShared(d, key) ? perShared : perRow;
-        if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+    const auto listsFor = [&](const Plan& plan) {
+        const Dataset& d = *plan.dataset;
+        perRow.clear();
+        perShared.clear();
+        const auto need = [&](const std::string& key) {
+            auto& list = readsShared(d, key) ? perShared : perRow;
+            if (std::find(list.begin(), list.end(), key) == list.end()) list.push_back(key);
+        };
+        for (const auto& column : plan.columns) {
+            const auto& parts = partsOf(column);
+            if (parts.empty()) need(column);
+            for (std::size_t i = 0; i < parts.size(); ++i) need(firstPartKey(column, i));
+        }
+        for (const auto& [column, descending] : plan.sort) need(column);
     };
-    for (const auto& column : plan.columns) need(column);
+    if (apart) {
+        listsFor(apartPlan);
+        const Only probe{apartSet->rowSql, nullptr, span.first, span.second};
+        const Sql sql = rowQuery(apartPlan, perRow, false, apartPlan.window, tenantId, &probe, nullptr, true, true);
+        if (!namesNone(sql.text, apartSet->shared.recordAliases)) apart = false;
+    }
+    if (!apart) listsFor(whole);
+    const Plan& plan = apart ? apartPlan : whole;
+    const Dataset& d = *plan.dataset;
+
     std::vector<sqlite::Collation> collations;
     for (const auto& [column, descending] : plan.sort) {
-        need(column);
         collations.push_back(isTextKind(kindOf(d, column)) ? sqlite::Collation::NoCase : sqlite::Collation::Binary);
     }
     SharedCells shared(plan, perShared, !packed);
-    const bool withShared = !perShared.empty();
+    const bool withShared = apart || !perShared.empty();
     // Where each shown column and sort key is: among the shared record's columns, or not (-1).
     std::vector<int> sharedCell;
     std::vector<ValueKind> kinds;
+    // A column of several parts: each part's place among the shared record's columns, or among the
+    // row's own parts (as -1 - its place there).
+    std::vector<std::vector<int>> firstParts;
+    std::vector<std::string> rowParts;
     for (const auto& column : plan.columns) {
-        sharedCell.push_back(shared.indexOf(column));
+        sharedCell.push_back(partsOf(column).empty() ? shared.indexOf(column) : -1);
         kinds.push_back(kindOf(d, column));
+        std::vector<int> places;
+        for (std::size_t i = 0; i < partsOf(column).size(); ++i) {
+            const std::string key = firstPartKey(column, i);
+            const int at = shared.indexOf(key);
+            if (at >= 0) {
+                places.push_back(at);
+            } else {
+                places.push_back(-1 - static_cast<int>(rowParts.size()));
+                rowParts.push_back(key);
+            }
+        }
+        firstParts.push_back(std::move(places));
     }
     std::vector<int> sharedKey;
     for (const auto& [column, descending] : plan.sort) sharedKey.push_back(shared.indexOf(column));
@@ -192,7 +278,9 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
     };
     std::vector<Read> read;
     PackedValueRows packedCells;  // with `pages`: row i's shown cells (NULL where shared) for read[i]
+    PackedValueRows packedParts;  // row i's own parts of its columns of several
     std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
+    std::vector<sqlite::Value> partValues(rowParts.size());
     const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
@@ -206,8 +294,11 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
             statement.bind(sql.params);
             std::vector<int> cells;
             for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-                cells.push_back(sharedCell[i] < 0 ? columnIndex(statement, plan.columns[i]) : -1);
+                const bool own = sharedCell[i] < 0 && firstParts[i].empty();
+                cells.push_back(own ? columnIndex(statement, plan.columns[i]) : -1);
             }
+            std::vector<int> parts;
+            for (const auto& key : rowParts) parts.push_back(columnIndex(statement, key));
             std::vector<int> keys;
             for (std::size_t k = 0; k < plan.sort.size(); ++k) {
                 keys.push_back(sharedKey[k] < 0 ? columnIndex(statement, plan.sort[k].first) : -1);
@@ -229,6 +320,10 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
                     for (std::size_t i = 0; i < cells.size(); ++i) {
                         if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
                     }
+                }
+                if (!parts.empty()) {
+                    for (std::size_t i = 0; i < parts.size(); ++i) partValues[i] = statement.columnValue(parts[i]);
+                    packedParts.append(partValues);
                 }
                 for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
                 if (withShared) {
@@ -261,8 +356,12 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         if (sharedKey[k] < 0) return row.keys[k];
         return row.record ? row.record->values[static_cast<std::size_t>(sharedKey[k])] : kNull;
     };
-    std::vector<std::size_t> order(read.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    // Read apart, a row whose record was not read is not one of the run's: the joined read leaves it out.
+    std::vector<std::size_t> order;
+    order.reserve(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (!apart || read[i].record) order.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         for (std::size_t k = 0; k < collations.size(); ++k) {
             const int c = sqlite::compareForOrder(keyOf(read[a], k), keyOf(read[b], k), collations[k]);
@@ -270,6 +369,15 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         }
         return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
     });
+    // The value of a column of several parts: its first part that is not NULL.
+    const auto firstValue = [&](const Read& row, std::size_t c) -> const sqlite::Value& {
+        for (const int at : firstParts[c]) {
+            const sqlite::Value* value = at >= 0 ? (row.record ? &row.record->values[static_cast<std::size_t>(at)] : &kNull)
+                                                 : &partValues[static_cast<std::size_t>(-1 - at)];
+            if (!value->isNull()) return *value;
+        }
+        return kNull;
+    };
     const auto offset = static_cast<std::size_t>((plan.page - 1) * plan.perPage);
     const std::size_t end = std::min(order.size(), offset + static_cast<std::size_t>(plan.perPage));
     if (packed) {
@@ -278,10 +386,12 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
         for (std::size_t i = offset; i < end; ++i) {
             const Read& row = read[order[i]];
             packedCells.read(order[i], rowValues);
+            if (!rowParts.empty()) packedParts.read(order[i], partValues);
             Json cells = rowCells.empty();
             for (std::size_t c = 0; c < sharedCell.size(); ++c) {
                 const sqlite::Value* value = &rowValues[c];
                 if (sharedCell[c] >= 0) value = row.record ? &row.record->values[static_cast<std::size_t>(sharedCell[c])] : &kNull;
+                if (!firstParts[c].empty()) value = &firstValue(row, c);
                 if (!value->isNull()) RowCells::at(cells, c) = cellValue(value->toJson(), kinds[c]);
             }
             page.push_back(std::move(cells));
@@ -294,9 +404,14 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, cons
     Json rows = Json::array();
     for (std::size_t i = offset; i < end; ++i) {
         Read& row = read[order[i]];
+        if (!rowParts.empty()) packedParts.read(order[i], partValues);
         for (std::size_t c = 0; c < sharedCell.size(); ++c) {
             if (sharedCell[c] >= 0 && row.record) {
                 RowCells::at(row.cells, c) = row.record->cells[static_cast<std::size_t>(sharedCell[c])];
+            }
+            if (!firstParts[c].empty()) {
+                const sqlite::Value& value = firstValue(row, c);
+                if (!value.isNull()) RowCells::at(row.cells, c) = cellValue(value.toJson(), kinds[c]);
             }
         }
         rows.push_back(std::move(row.cells));

@@ -764,6 +764,12 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
          R"(metadata_json = '{"pageCount":96}' WHERE id = 'cat-e')");
     exec(R"(UPDATE library_catalogs SET acquisition_defaults_json = '{"copyFields":{"vendor":"Shelf Co"}}' )"
          R"(WHERE id = 'lc-e')");
+    // Copies of a removed holding and of one that is not there, among the first the run reads:
+    // no run shows them.
+    addTitle("cat-f", "Gone", "lc-f", "lib-main", "book", "Science");
+    for (const char* id : {"gone-1", "gone-2"}) addCopy(id, "lc-f", "lib-main", "available", "2025-01-01T00:00:00Z");
+    addCopy("orphan-1", "lc-none", "lib-main", "available", "2025-01-01T00:00:00Z");
+    exec("UPDATE library_catalogs SET deleted_at = '2025-08-01T00:00:00Z' WHERE id = 'lc-f'");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1300) "
          "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, status, shelf_location, "
          "accession_number, created_at) SELECT 'bulk-' || ((i * 7919) % 1300), 't1', CASE WHEN i % 5 IN (0, 4) THEN "
@@ -775,6 +781,9 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
     exec("UPDATE copies SET deleted_at = '2025-07-01T00:00:00Z' WHERE id IN ('bulk-5', 'bulk-600')");
     exec("UPDATE copies SET tenant_id = 't2', library_id = 'lib-other' WHERE id = 'bulk-700'");
     exec(R"(UPDATE copies SET copy_metadata_json = '{"vendor":"Own Vendor"}' WHERE id IN ('bulk-4', 'bulk-9'))");
+    // A copy's own supplier comes after its holding's default vendor, and stands where there is none.
+    exec(R"(UPDATE copies SET copy_metadata_json = '{"supplier":"Own Supplier"}' WHERE accession_number IN )"
+         R"(('B11', 'B14', 'B19'))");
     const auto& d = *ReportDatasets::find("collection");
     std::vector<std::string> columns;
     for (const auto& column : d.columns) columns.push_back(column.key);
@@ -850,6 +859,11 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         ASSERT_EQ(expected.size(), 1297u);
         ASSERT_EQ(result["rows"].size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        std::map<std::string, Json> vendors;
+        for (const auto& row : result["rows"]) vendors[row.value("accession_number", std::string())] = row["vendor"];
+        EXPECT_EQ(vendors["B14"], "Shelf Co");
+        EXPECT_EQ(vendors["B11"], "Own Supplier");
+        EXPECT_EQ(vendors["B4"], "Shelf Co");
         EXPECT_TRUE(reads(statements, "AND cp.rowid IN (").empty());
         EXPECT_EQ(reads(statements, "AND cp.rowid BETWEEN ").size(), 3u);
     }
