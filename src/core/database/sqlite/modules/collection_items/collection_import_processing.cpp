@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/hold_paced_batch.h"
+#include "core/database/sqlite/text_index_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -330,6 +332,15 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
     // Never fewer rows than the bulk path takes: row by row, a hold's rows cost several times more.
     sqlite::HoldPacedBatch pace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget,
                                 kBulkImportMinimumRows);
+    // The search indexes' merges wait for the steps between holds, so that no hold's commit
+    // merges a whole level of segments (seconds at library size).
+    const auto inPacedTransaction = [this](const std::function<void(sqlite::Connection&)>& work) {
+        pacing().transaction(work, sqlite::UnflushedRun::Commits::unflushed);
+    };
+    std::vector<std::unique_ptr<sqlite::TextIndexMergePause>> merges;
+    for (const char* table : kImportMergePausedTextIndexes) {
+        merges.push_back(std::make_unique<sqlite::TextIndexMergePause>(inPacedTransaction, table));
+    }
     std::size_t left = claimedTotal;
     while (left > 0) {
         std::size_t take = std::min(pace.size(), left);
@@ -352,8 +363,10 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         if (done < take) break;
         left -= done;
         pace.held(held);
+        for (auto& merge : merges) merge->step();
     }
     chunk.uncounted = false;
+    for (auto& merge : merges) merge->finish();
 }
 
 void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take) {
