@@ -431,7 +431,7 @@ TEST_F(CollectionImportJobsTest, ClaimsOfAnEarlierOpeningAreReleasedWhenTheStore
          "WHERE row_number > 1",
          {secondsAgo(5)});
     // ... with the catalogue search's merges paused.
-    exec("INSERT INTO sys_metadata (key, value, updated_at) VALUES ('text_index_merge_pause:catalog_search_fts', "
+    exec("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES ('text_index_merge_pause:catalog_search_fts', "
          "'{\"token\": \"gone\", \"automerge\": 4, \"usermerge\": 4, \"crisismerge\": 16}', 0)");
     exec("INSERT INTO catalog_search_fts (catalog_search_fts, rank) VALUES ('automerge', 0)");
     _store.reset();
