@@ -159,11 +159,14 @@ void TextIndexMergePause::step() {
 
 void TextIndexMergePause::finish() {
     if (!_paused) return;
-    // The usual settings first, then the merges they ask for, one step per transaction.
-    end();
+    // The merges the pause's own settings ask for (a merge under way, a level of 16), one step
+    // per transaction, then the usual settings. Merging at once all the usual settings ask for
+    // would take up the index's large old levels too: a common term's whole list is written in
+    // one step, a second and more at library size. The usual merges at later commits take them.
     for (bool merged = true; merged;) {
         _inTransaction([&](Connection& db) { merged = textIndexMergeStep(db, _table); });
     }
+    end();
 }
 
 void TextIndexMergePause::end() {

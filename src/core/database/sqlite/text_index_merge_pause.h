@@ -31,8 +31,9 @@ public:
     // One bounded merge step, between two batches of the rewrite; nothing while no level has
     // gathered enough segments.
     void step();
-    // Puts the settings back, then merges in bounded steps until the index needs no more merging
-    // than its usual settings ask; errors reach the caller.
+    // Merges in bounded steps until no merge is under way and no level holds as many segments as
+    // would make a commit merge it at the usual settings, then puts the settings back; errors
+    // reach the caller.
     void finish();
 
 private:

@@ -30,8 +30,8 @@ public:
 
     // One short merge step, between two batches of the rewrite.
     void step() { _pause.step(); }
-    // Merges in short steps until the index needs no more merging than its usual settings ask,
-    // then puts the settings back; errors reach the caller.
+    // Merges in short steps what the pause left to merge, then puts the settings back; errors
+    // reach the caller.
     void finish() { _pause.finish(); }
 
 private:
