@@ -163,9 +163,17 @@ void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::mi
 void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::function<std::function<bool()>()>& boundOfTable) {
     std::vector<std::string> tables;
     try {
-        hold([&tables](Connection& db) {
+        hold([&tables, &boundOfTable](Connection& db) {
             if (!db.isOpen() || db.inTransaction()) return;
-            tables = tablesToAnalyse(db);
+            // The choice reads the first page of each table with indexes: at library size, on a
+            // busy disk, that held the store for seconds. Cut off, it chooses nothing this time.
+            const std::function<bool()> timeUp = boundOfTable();
+            const AnalysisBound bound(db, timeUp);
+            try {
+                tables = tablesToAnalyse(db);
+            } catch (const SqliteError&) {
+                tables.clear();
+            }
         });
         for (const auto& table : tables) {
             hold([&table, &boundOfTable](Connection& db) {

@@ -28,7 +28,8 @@ using ConnectionHold = std::function<void(const std::function<void(Connection&)>
 // thousands of rows), or whose analysis the bound cut off, is left alone by this and the later
 // refreshes in holds while the connection stays open (the shutdown's refresh still tries it).
 void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, std::chrono::milliseconds perTable);
-// The same with each table's bound made by `boundOfTable` as its hold begins.
+// The same with each hold's bound made by `boundOfTable` as it begins: the choice's (cut off, it
+// chooses nothing and the refresh ends) and each table's.
 void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::function<std::function<bool()>()>& boundOfTable);
 
 }  // namespace shelvora::sqlite

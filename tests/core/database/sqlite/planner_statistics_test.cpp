@@ -138,10 +138,11 @@ TEST_F(PlannerStatisticsTest, InHoldsATableCutOffOnceIsLeftAloneByLaterRefreshes
     db.execute("CREATE INDEX other_large_items_shelf ON other_large_items (shelf)");
     db.query("SELECT id FROM other_large_items WHERE shelf = 'S1'");
     const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
-    // The first table's bound passes while it is analysed (asked first before it, then under way).
-    int tablesBounded = 0;
-    refreshPlannerStatisticsInHolds(hold, [&tablesBounded] {
-        const bool first = tablesBounded++ == 0;
+    // The first table's bound passes while it is analysed (asked first before it, then under way);
+    // the first bound made is the choice's.
+    int holdsBounded = 0;
+    refreshPlannerStatisticsInHolds(hold, [&holdsBounded] {
+        const bool first = holdsBounded++ == 1;
         return std::function<bool()>([first, asked = 0]() mutable { return first && ++asked > 1; });
     });
     const bool largeCutOff = figuresOf("large_items") == 0;
@@ -175,6 +176,24 @@ TEST_F(PlannerStatisticsTest, InHoldsATableTooLargeForAShortHoldIsLeftAlone) {
     refreshPlannerStatistics(db);
     EXPECT_GT(figuresOf("big_items"), 0);
     EXPECT_GT(figuresOf("big_keys"), 0);
+}
+
+// The choice of tables has a bound of its own: cut off, it chooses nothing, writes nothing and
+// leaves the connection usable; the next refresh chooses and analyses as usual.
+TEST_F(PlannerStatisticsTest, InHoldsAChoiceCutOffAnalysesNothing) {
+    db.execute("PRAGMA analysis_limit = 0");
+    int holds = 0;
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) {
+        ++holds;
+        work(db);
+    };
+    refreshPlannerStatisticsInHolds(hold, [] { return std::function<bool()>([] { return true; }); });
+    EXPECT_EQ(holds, 1);
+    EXPECT_EQ(figuresOf("large_items"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.queryValue("PRAGMA analysis_limit")->toJson().get<long long>(), 0);
+    refreshPlannerStatisticsInHolds(hold, [] { return std::function<bool()>([] { return false; }); });
+    EXPECT_GT(figuresOf("large_items"), 0);
 }
 
 // A hold that finds the store closed, or fails, ends the refresh quietly.

@@ -1,7 +1,9 @@
 #include "core/utils/clock.h"
 #include "core//database/sqlite/sqlite_text_index.h"
+#include "core/database/sqlite/text_index_merge_pause.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,104 @@ TEST(SqliteTextIndex, BulkFillAnswersAsAPlainFillAndPutsTheSettingsBack) {
     }
     EXPECT_EQ(configValue(db, "plain_fts", "automerge"), 4);
     EXPECT_EQ(configValue(db, "plain_fts", "hashsize"), 1024 * 1024);
+}
+
+// The store's notes table, as every migrated store has it.
+void createNotes(Connection& db) {
+    db.execute("CREATE TABLE sys_metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER NOT NULL)");
+}
+
+TextIndexMergePause::InTransaction transactionsOf(Connection& db) {
+    return [&db](const std::function<void(Connection&)>& work) {
+        db.execute("BEGIN");
+        try {
+            work(db);
+        } catch (...) {
+            db.execute("ROLLBACK");
+            throw;
+        }
+        db.execute("COMMIT");
+    };
+}
+
+// Forty short transactions of twenty rows each into `name`'s text, as an import's holds write.
+void writeInShortTransactions(Connection& db, const std::string& name, int from) {
+    for (int batch = 0; batch < 40; ++batch) {
+        db.execute("BEGIN");
+        db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) INSERT INTO " + name +
+                       "_text (id, body) SELECT ? + ? * 20 + i, 'Title ' || (? + ? * 20 + i) || char(10) || 'ACC-' || "
+                       "printf('%07d', ? * 20 + i) FROM n",
+                   {from, batch, from, batch, batch});
+        db.execute("COMMIT");
+    }
+}
+
+long long pauseNotes(Connection& db) {
+    return db.queryValue("SELECT COUNT(*) FROM sys_metadata WHERE key LIKE 'text_index_merge_pause:%'")->toJson().get<long long>();
+}
+
+// While paused, commits merge nothing, not even a level past the usual crisis size (16), which at
+// library size held the store for seconds; the steps merge in bounded pieces, and finish() puts
+// the index's own settings back (a chosen one too) and merges what they ask for. The answers are
+// those of an index that merged as usual.
+TEST(SqliteTextIndex, PausedMergesWaitForTheStepsAndTheSettingsComeBack) {
+    auto db = Connection::openInMemory();
+    createNotes(db);
+    createSearchText(db, "usual");
+    createSearchText(db, "paused");
+    db.execute("INSERT INTO paused_fts (paused_fts, rank) VALUES ('automerge', 6)");
+    writeInShortTransactions(db, "usual", 0);
+    {
+        TextIndexMergePause pause(transactionsOf(db), "paused_fts");
+        EXPECT_EQ(configValue(db, "paused_fts", "automerge"), 0);
+        EXPECT_EQ(pauseNotes(db), 1);
+        writeInShortTransactions(db, "paused", 0);
+        const long long unmerged = segmentCount(db, "paused_fts");
+        EXPECT_EQ(unmerged, 40);
+        EXPECT_LT(segmentCount(db, "usual_fts"), 16);
+        for (int step = 0; step < 8; ++step) pause.step();
+        EXPECT_LT(segmentCount(db, "paused_fts"), unmerged);
+        pause.finish();
+        EXPECT_EQ(pauseNotes(db), 0);
+    }
+    EXPECT_EQ(configValue(db, "paused_fts", "automerge"), 6);
+    EXPECT_EQ(configValue(db, "paused_fts", "usermerge"), 4);
+    EXPECT_EQ(configValue(db, "paused_fts", "crisismerge"), 16);
+    EXPECT_LT(segmentCount(db, "paused_fts"), 16);
+    EXPECT_EQ(answers(db, "paused_fts"), answers(db, "usual_fts"));
+    EXPECT_NO_THROW(db.execute("INSERT INTO paused_fts (paused_fts) VALUES ('integrity-check')"));
+}
+
+// A pause that ends without finish() (a failed rewrite) puts the settings back without merging; a
+// note a stopped program left behind is put back by endStoppedTextIndexMergePause, while the note
+// of a pause still running is left alone. Without the index, nothing happens.
+TEST(SqliteTextIndex, APauseLeftBehindIsPutBackAndARunningOneIsLeftAlone) {
+    auto db = Connection::openInMemory();
+    createNotes(db);
+    createSearchText(db, "probe");
+    {
+        TextIndexMergePause pause(transactionsOf(db), "probe_fts");
+        endStoppedTextIndexMergePause(db, "probe_fts");
+        EXPECT_EQ(configValue(db, "probe_fts", "automerge"), 0);
+        writeInShortTransactions(db, "probe", 0);
+    }
+    EXPECT_EQ(configValue(db, "probe_fts", "automerge"), 4);
+    EXPECT_EQ(segmentCount(db, "probe_fts"), 40);
+    EXPECT_EQ(pauseNotes(db), 0);
+
+    // The program ended during a pause of an index whose automerge was 7.
+    db.execute("INSERT INTO sys_metadata (key, value, updated_at) VALUES ('text_index_merge_pause:probe_fts', "
+               "'{\"token\": \"gone\", \"automerge\": 7, \"usermerge\": 4, \"crisismerge\": 16}', 0)");
+    db.execute("INSERT INTO probe_fts (probe_fts, rank) VALUES ('automerge', 0)");
+    db.execute("INSERT INTO probe_fts (probe_fts, rank) VALUES ('crisismerge', 64)");
+    endStoppedTextIndexMergePause(db, "probe_fts");
+    EXPECT_EQ(configValue(db, "probe_fts", "automerge"), 7);
+    EXPECT_EQ(configValue(db, "probe_fts", "crisismerge"), 16);
+    EXPECT_EQ(pauseNotes(db), 0);
+
+    EXPECT_NO_THROW(endStoppedTextIndexMergePause(db, "missing_fts"));
+    EXPECT_NO_THROW(TextIndexMergePause(transactionsOf(db), "missing_fts").finish());
+    EXPECT_EQ(pauseNotes(db), 0);
 }
 
 TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {

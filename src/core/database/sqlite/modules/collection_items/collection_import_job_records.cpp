@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "core/database/sqlite/text_index_merge_pause.h"
 #include "core/errors/errors.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/text.h"
@@ -119,6 +120,8 @@ bool payloadHasImportErrors(const Json& payload) {
 
 void releaseEarlierImportClaims(sqlite::Connection& db, const std::string& now) {
     if (!db.tableExists("collection_import_jobs") || !db.tableExists("collection_import_job_items")) return;
+    // An import call that stopped midway (the program ended) leaves the search indexes' merges paused.
+    for (const char* table : kImportMergePausedTextIndexes) sqlite::endStoppedTextIndexMergePause(db, table);
     for (const auto& job : db.query("SELECT id FROM collection_import_jobs WHERE status = 'processing'")) {
         db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, updated_at = ? "
                    "WHERE collection_import_job_id = ? AND status = 'processing'",

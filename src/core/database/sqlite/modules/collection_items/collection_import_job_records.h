@@ -30,9 +30,13 @@ inline constexpr const char* kImportResultStatuses[] = {"imported", "validated",
 // so that claim ages compare as text. secondsBack: that many seconds before now.
 std::string importJobTime(const Clock& clock, int secondsBack = 0);
 
+// The full-text indexes an import call writes, whose merges pause while the call runs.
+inline constexpr const char* kImportMergePausedTextIndexes[] = {"catalog_search_fts", "holding_search_fts"};
+
 // Rows an earlier opening of the store claimed and never finished (the program ended mid-chunk)
 // go back to "pending": no chunk of this opening holds them yet. Reads the few running jobs, then
-// each one's claimed rows through its status index.
+// each one's claimed rows through its status index. The merges of the indexes a stopped call
+// paused are put back.
 void releaseEarlierImportClaims(sqlite::Connection& db, const std::string& now);
 
 // The job row of the organization (every column), or StateError "Collection import job was not

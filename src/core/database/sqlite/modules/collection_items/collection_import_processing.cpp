@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/hold_paced_batch.h"
+#include "core/database/sqlite/text_index_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/unflushed_run.h"
@@ -139,6 +141,8 @@ CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database,
     : _database(database), _schema(schema), _creation(creation) {}
 
 CollectionImportProcessing::~CollectionImportProcessing() {
+    // While the store and the pacing still stand: the paused merges' settings go back.
+    _merges.clear();
     if (_journals) _journals->leaveAsIs();
 }
 
@@ -166,6 +170,8 @@ sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
 // Waits for the copy that runs (its errors are left to the store's own checkpoints) and closes
 // its connection.
 void CollectionImportProcessing::endPacing() {
+    // Settings put back without merging (a failed call, a job ended elsewhere).
+    _merges.clear();
     _pacing.reset();
     _journals.reset();
     _pacingJobId.clear();
@@ -274,6 +280,14 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
             _database.withConnection([&](sqlite::Connection& db) { runChunk(db, true, chunk, claimedTotal); });
         } else {
             runChunkInHolds(chunk, claimedTotal);
+            // The job's last rows: its merges are made before the closing commit makes them durable.
+            const bool rowsLeft = _database.withConnection([&](sqlite::Connection& db) {
+                return db.queryOne("SELECT 1 FROM collection_import_job_items WHERE collection_import_job_id = ? "
+                                   "AND status IN ('pending', 'processing') LIMIT 1",
+                                   {id})
+                    .has_value();
+            });
+            if (!rowsLeft) finishMerges();
         }
     } catch (const std::exception& error) {
         endPacing();
@@ -330,6 +344,7 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
     // Never fewer rows than the bulk path takes: row by row, a hold's rows cost several times more.
     sqlite::HoldPacedBatch pace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget,
                                 kBulkImportMinimumRows);
+    pauseMerges();
     std::size_t left = claimedTotal;
     while (left > 0) {
         std::size_t take = std::min(pace.size(), left);
@@ -352,8 +367,30 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         if (done < take) break;
         left -= done;
         pace.held(held);
+        for (auto& merge : _merges) merge->step();
     }
     chunk.uncounted = false;
+}
+
+void CollectionImportProcessing::pauseMerges() {
+    if (!_merges.empty()) return;
+    // No hold's commit merges a whole level of segments (seconds at library size). The settings
+    // go back through the pacing's transactions, or the store's once the pacing has ended.
+    const auto inTransaction = [this](const std::function<void(sqlite::Connection&)>& work) {
+        if (_pacing) {
+            _pacing->transaction(work, sqlite::UnflushedRun::Commits::unflushed);
+        } else {
+            _database.executeTransaction(work);
+        }
+    };
+    for (const char* table : kImportMergePausedTextIndexes) {
+        _merges.push_back(std::make_unique<sqlite::TextIndexMergePause>(inTransaction, table));
+    }
+}
+
+void CollectionImportProcessing::finishMerges() {
+    for (auto& merge : _merges) merge->finish();
+    _merges.clear();
 }
 
 void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take) {

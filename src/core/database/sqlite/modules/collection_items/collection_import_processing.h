@@ -33,6 +33,7 @@ class SqliteDatabase;
 
 namespace shelvora::sqlite {
 class MemoryStatementJournals;
+class TextIndexMergePause;
 class UnflushedRun;
 }
 
@@ -112,6 +113,9 @@ private:
     // While the pacing lasts, the statement journals of its transactions stay in memory.
     sqlite::UnflushedRun& pacing();
     void endPacing();
+    void pauseMerges();
+    // Merges what the usual settings ask for, in bounded steps, and puts them back.
+    void finishMerges();
 
     SqliteDatabase& _database;
     CollectionSchema& _schema;
@@ -119,6 +123,10 @@ private:
     std::mutex _pacingLock;
     std::unique_ptr<sqlite::MemoryStatementJournals> _journals;
     std::unique_ptr<sqlite::UnflushedRun> _pacing;
+    // The search indexes' merges, paused from the job's first call of holds to its last (or the
+    // pacing's end): they merge in bounded steps between holds instead of in the holds' commits.
+    // Declared after the pacing, whose transactions put their settings back.
+    std::vector<std::unique_ptr<sqlite::TextIndexMergePause>> _merges;
     std::string _pacingJobId;  // the job whose calls the pacing serves
     struct PacingOwnerMark;
     std::atomic<std::thread::id> _pacingOwner;

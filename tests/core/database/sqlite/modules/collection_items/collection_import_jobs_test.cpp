@@ -361,7 +361,21 @@ TEST_F(CollectionImportJobsTest, AFailedHoldLeavesTheCallsEarlierHoldsStandingAn
     const std::string id = startedJob(bookRows(1, 120));
     exec("CREATE TEMP TRIGGER import_hold_breaks AFTER INSERT ON copies WHEN NEW.accession_number = 'ACC-90' "
          "BEGIN SELECT json_extract('{', '$.x'); END");
+    // While the holds run, the search indexes merge nothing at their commits.
+    exec("CREATE TEMP TABLE merges_seen (automerge INTEGER)");
+    exec("CREATE TEMP TRIGGER import_hold_merges AFTER INSERT ON copies BEGIN INSERT INTO merges_seen SELECT v FROM "
+         "main.catalog_search_fts_config WHERE k = 'automerge'; END");
     EXPECT_THROW(jobs().processCollectionImportJob(kTenant, id, 200), sqlite::SqliteError);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen WHERE automerge = 0"), 75);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen"), 75);
+    // The failed call put their settings back.
+    for (const char* table : {"catalog_search_fts", "holding_search_fts"}) {
+        EXPECT_EQ(countWhere(std::string("SELECT COUNT(*) FROM ") + table + "_config WHERE k IN ('automerge', "
+                             "'crisismerge') AND v IN (0, 64)"),
+                  0)
+            << table;
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sys_metadata WHERE key LIKE 'text_index_merge_pause:%'"), 0);
     const struct {
         int row;
         const char* expected;  // status/attempts/token
@@ -382,6 +396,7 @@ TEST_F(CollectionImportJobsTest, AFailedHoldLeavesTheCallsEarlierHoldsStandingAn
 
     // The next call goes on from the first pending row, and the job's counts add up.
     exec("DROP TRIGGER temp.import_hold_breaks");
+    exec("DROP TRIGGER temp.import_hold_merges");
     jobs().setProcessingHoldTarget(collection::CollectionImportProcessing::kHoldTarget);
     const Json done = jobs().processCollectionImportJob(kTenant, id, 200);
     EXPECT_EQ(done["processed"], 45);
@@ -415,6 +430,10 @@ TEST_F(CollectionImportJobsTest, ClaimsOfAnEarlierOpeningAreReleasedWhenTheStore
     exec("UPDATE collection_import_job_items SET status = 'processing', processing_token = 'gone', updated_at = ? "
          "WHERE row_number > 1",
          {secondsAgo(5)});
+    // ... with the catalogue search's merges paused.
+    exec("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES ('text_index_merge_pause:catalog_search_fts', "
+         "'{\"token\": \"gone\", \"automerge\": 4, \"usermerge\": 4, \"crisismerge\": 16}', 0)");
+    exec("INSERT INTO catalog_search_fts (catalog_search_fts, rank) VALUES ('automerge', 0)");
     _store.reset();
     auto options = testing::storeOptions(_data.root() / "store" / "s.sqlite",
                                          std::make_shared<testing::FixedKeyProvider>(testing::kKeyA));
@@ -422,6 +441,8 @@ TEST_F(CollectionImportJobsTest, ClaimsOfAnEarlierOpeningAreReleasedWhenTheStore
     _store->init();
     signInAdministrator();
     EXPECT_EQ(itemText(id, 2, "status") + "/" + itemText(id, 2, "processing_token"), "pending/<null>");
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM catalog_search_fts_config WHERE k = 'automerge' AND v = 4"), 1);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sys_metadata WHERE key LIKE 'text_index_merge_pause:%'"), 0);
     const Json answer = jobs().processCollectionImportJob(kTenant, id, 10);
     EXPECT_EQ(answer["processed"], 2);
     EXPECT_EQ(answer["summary"]["imported"], 3);

@@ -131,11 +131,14 @@ TEST_F(ImportChunkReadsTest, EachChunkIntoALibraryOfFiftyThousandCopiesReadsWhat
     fillLibrary("L1", 5'000, 10);
     ASSERT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE library_id = 'L1'"), 50'000);
 
-    // The same chunk into a library of 500 copies, in the same store: the tables' depths are the
-    // same, only what the library holds differs. One row more than the chunk keeps the job's end
-    // (and its statistics' upkeep) out of the chunk counted.
-    const std::string small = startImport("L2", 1'001);
-    const ChunkReads baseline = processChunk(small, 1'000);
+    // The same chunks into a library of 500 copies, in the same store: the tables' depths are the
+    // same, only what the library holds differs. One row more than the chunks keeps the job's end
+    // (and its statistics' upkeep) out of the chunks counted. A job's first chunk also starts the
+    // job's own upkeep (the search indexes' merges paused), so each chunk is set against the same
+    // chunk of the small job.
+    const std::string small = startImport("L2", 2'001);
+    std::vector<ChunkReads> baselines;
+    for (int i = 0; i < 2; ++i) baselines.push_back(processChunk(small, 1'000));
     finishImport(small);
 
     const std::string large = startImport("L1", 3'001);
@@ -144,6 +147,7 @@ TEST_F(ImportChunkReadsTest, EachChunkIntoALibraryOfFiftyThousandCopiesReadsWhat
     finishImport(large);
 
     for (std::size_t i = 0; i < chunks.size(); ++i) {
+        const ChunkReads& baseline = baselines[std::min<std::size_t>(i, 1)];
         SCOPED_TRACE("chunk " + std::to_string(i + 1) + " of the large library; the small one's: " +
                      std::to_string(baseline.statements) + " statements, " + std::to_string(baseline.pages) + " pages");
         // A row's statements do not depend on what the library holds (a few for its first rows'
@@ -155,10 +159,10 @@ TEST_F(ImportChunkReadsTest, EachChunkIntoALibraryOfFiftyThousandCopiesReadsWhat
     }
     // Nor does a chunk grow with the rows imported before it.
     EXPECT_LE(chunks.back().pages, chunks.front().pages * 5 / 4) << chunks.front().pages;
-    EXPECT_LE(chunks.back().statements, chunks.front().statements + 20) << chunks.front().statements;
+    EXPECT_LE(chunks.back().statements, chunks[1].statements + 20) << chunks[1].statements;
 
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE library_id = 'L1' AND deleted_at IS NULL"), 53'001);
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE library_id = 'L2' AND deleted_at IS NULL"), 1'501);
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE library_id = 'L2' AND deleted_at IS NULL"), 2'501);
 }
 
 }  // namespace

@@ -140,8 +140,7 @@ protected:
         return settings;
     }
     bool pauseNoted() {
-        return row("SELECT 1 FROM sqlite_master WHERE name = 'member_search_merge_pause'") &&
-               row("SELECT 1 FROM member_search_merge_pause");
+        return row("SELECT 1 FROM sys_metadata WHERE key = 'text_index_merge_pause:member_search_fts'").has_value();
     }
     // Writes the member's text and full-text row as a member save does (nothing for no member).
     void saveMemberText(const std::string& id) {

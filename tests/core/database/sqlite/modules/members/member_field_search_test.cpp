@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 
@@ -274,6 +276,40 @@ TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {
     shortNeedle.searchField = "full_name";
     EXPECT_EQ(members().countMemberRows(std::nullopt, shortNeedle),
               countOf("SELECT COUNT(*) FROM members WHERE tenant_id = ? AND full_name LIKE '%me%'", {kOrg}));
+}
+
+// A pause an earlier version of the program left behind (its note a table of its own) is put back
+// by the member search's preparation, and before a new pause notes the settings it finds: else the
+// new pause would note the paused ones and keep them once it ends.
+TEST(MemberSearchMergePauseNotes, AnEarlierVersionsPauseIsPutBackFirst) {
+    for (const bool throughANewPause : {false, true}) {
+        SCOPED_TRACE(throughANewPause ? "a new pause" : "the preparation");
+        auto db = sqlite::Connection::openInMemory();
+        db.execute("CREATE TABLE sys_metadata (key TEXT PRIMARY KEY, value TEXT NOT NULL, updated_at INTEGER NOT NULL)");
+        db.execute("CREATE VIRTUAL TABLE member_search_fts USING fts5(member_id UNINDEXED, body)");
+        db.execute("CREATE TABLE member_search_merge_pause (id INTEGER PRIMARY KEY CHECK (id = 1), token TEXT NOT NULL, "
+                   "automerge INTEGER, usermerge INTEGER, crisismerge INTEGER)");
+        db.execute("INSERT INTO member_search_merge_pause VALUES (1, 'gone', 8, 6, 16)");
+        for (const auto& [name, paused] : {std::pair{"automerge", 0}, {"usermerge", 16}, {"crisismerge", 64}}) {
+            db.execute("INSERT INTO member_search_fts (member_search_fts, rank) VALUES (?, ?)",
+                       {std::string(name), sqlite::Value(static_cast<long long>(paused))});
+        }
+        if (throughANewPause) {
+            members::MemberSearchMergePause pause([&db](const std::function<void(sqlite::Connection&)>& work) {
+                work(db);
+            });
+            pause.finish();
+        } else {
+            members::endStoppedMemberSearchMergePause(db);
+        }
+        std::map<std::string, long long> settings;
+        for (const auto& row : db.query("SELECT k, v FROM member_search_fts_config WHERE k LIKE '%merge'")) {
+            settings[row.at("k").get<std::string>()] = row.at("v").get<long long>();
+        }
+        EXPECT_EQ(settings, (std::map<std::string, long long>{{"automerge", 8}, {"crisismerge", 16}, {"usermerge", 6}}));
+        EXPECT_FALSE(db.queryOne("SELECT 1 FROM member_search_merge_pause"));
+        EXPECT_FALSE(db.queryOne("SELECT 1 FROM sys_metadata"));
+    }
 }
 
 TEST(MemberFieldSearchKeys, OwnColumnsValuesAndQuotedPhrases) {
