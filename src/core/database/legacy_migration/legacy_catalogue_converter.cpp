@@ -537,17 +537,21 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const bool duplicate = !result.accessionCopies.add(accessionKey, copyId, libraryCatalogId);
         const std::string stored = duplicate ? accession + "-DUP-" + rowKey : accession;
 
-        Json copyMetadata = legacyObjectWithRoom(4);
-        copyMetadata["legacy"] = legacySafeRaw(row);
+        // Written as text straight from the row: a copy of the whole legacy row per copy cost more
+        // than the writing.
+        std::string copyMetadata = "{\"legacy\":";
+        appendLegacySafeRaw(copyMetadata, row);
         if (!metadata.customFields.empty()) {
             Json custom = Json::object();
             for (const auto& [field, value] : metadata.customFields) custom[field] = value;
-            copyMetadata["legacy_custom_fields"] = custom;
+            copyMetadata += ",\"legacy_custom_fields\":";
+            appendLegacyJson(copyMetadata, custom);
         }
         if (duplicate) {
-            copyMetadata["duplicate_accession"] = true;
-            copyMetadata["original_accession"] = accession;
+            copyMetadata += ",\"duplicate_accession\":true,\"original_accession\":";
+            appendLegacyJsonString(copyMetadata, accession);
         }
+        copyMetadata.push_back('}');
         const auto entryDate = legacyDate(row.value("entryDate", Json()));
         Json copy = legacyObjectWithRoom(16);
         copy["id"] = copyId;
@@ -561,7 +565,7 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         copy["shelf_location"] = nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"}));
         const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
         copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
-        copy["copy_metadata_json"] = legacyJsonText(copyMetadata);
+        copy["copy_metadata_json"] = std::move(copyMetadata);
         copy["created_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
                                  .value_or(ctx.timestamp);
         copy["updated_at"] = ctx.timestamp;
@@ -630,7 +634,10 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         event["event_type"] = "condition_changed";
         event["event_subtype"] = subtype;
         event["to_value_json"] = Json{{"status", status}}.dump();
-        event["metadata_json"] = legacyJsonText(Json{{"legacy", legacySafeRaw(row)}});
+        std::string eventMetadata = "{\"legacy\":";
+        appendLegacySafeRaw(eventMetadata, row);
+        eventMetadata.push_back('}');
+        event["metadata_json"] = std::move(eventMetadata);
         event["performed_by"] = ctx.actingUserId;
         event["performed_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
                                     .value_or(ctx.timestamp);

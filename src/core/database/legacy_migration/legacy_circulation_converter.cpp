@@ -33,6 +33,15 @@ Json unreliableDate(const Json& row, const std::string* column) {
     return legacyDateDetails(*column, row.at(*column));
 }
 
+// A loan's or reservation's metadata: the legacy row and the dates' precision. Written as text
+// straight from the row: a copy of the whole row per loan cost more than the writing.
+std::string circulationMetadataText(const Json& row) {
+    std::string text = "{\"legacy\":";
+    appendLegacySafeRaw(text, row);
+    text += ",\"date_precision\":\"date_only\"}";
+    return text;
+}
+
 }  // namespace
 
 LegacyCirculationConverter::LegacyCirculationConverter(LegacyConversionContext& context,
@@ -156,11 +165,7 @@ void LegacyCirculationConverter::convertIssues() {
         transaction["opened_at"] = openedAt;
         transaction["due_at"] = endOf(dueDate);
         transaction["closed_at"] = active ? Json(nullptr) : startOf(returnDate);
-        // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = legacyObjectWithRoom(2);
-        transactionMetadata["legacy"] = legacySafeRaw(row);
-        transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
+        transaction["metadata_json"] = circulationMetadataText(row);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = openedAt;
@@ -251,11 +256,7 @@ void LegacyCirculationConverter::convertReservations() {
         transaction["active_copy_lookup_key"] = nullptr;
         transaction["opened_at"] = placedAt;
         transaction["closed_at"] = isOpen ? Json(nullptr) : placedAt;
-        // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = legacyObjectWithRoom(2);
-        transactionMetadata["legacy"] = legacySafeRaw(row);
-        transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
+        transaction["metadata_json"] = circulationMetadataText(row);
         transaction["created_by"] = ctx.actingUserId;
         transaction["updated_by"] = ctx.actingUserId;
         transaction["created_at"] = placedAt;
