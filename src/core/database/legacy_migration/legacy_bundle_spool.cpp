@@ -20,6 +20,10 @@ std::runtime_error spoolError() {
     return std::runtime_error("The migration could not keep its prepared records in the working folder.");
 }
 
+// Each list's file writes through a buffer of this size: with the default few kilobytes a large
+// run makes a system call every few rows. About twenty lists are open at once.
+constexpr std::size_t kSpoolWriteBuffer = 256 * 1024;
+
 }  // namespace
 
 LegacyBundleSpool::LegacyBundleSpool(const std::filesystem::path& parent, std::size_t rowsInMemory)
@@ -48,6 +52,8 @@ std::FILE* LegacyBundleSpool::createPrivate(const std::filesystem::path& path) {
         ::close(fd);
         throw spoolError();
     }
+    // A buffer the stream cannot have leaves it with its own; the rows are the same either way.
+    std::setvbuf(out, nullptr, _IOFBF, kSpoolWriteBuffer);
     return out;
 }
 

@@ -441,33 +441,33 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
             if (ownTitle.empty()) metadataJson["generated_title_fallback"] = true;
 
             Json catalog = legacyObjectWithRoom(24);
-            catalog["id"] = catalogId;
-            catalog["catalog_uuid"] = catalogId;
-            catalog["primary_title"] = title;
-            catalog["publisher_name"] = group.chosen("publisher");
-            catalog["published_year"] = nullIfEmpty(group.chosen("publishedYear"));
-            catalog["isbn_10"] = nullIfEmpty(group.chosen("isbn10"));
-            catalog["isbn_13"] = nullIfEmpty(group.chosen("isbn13"));
-            catalog["cover_url"] = coverUrl;
+            legacyPut(catalog, "id", catalogId);
+            legacyPut(catalog, "catalog_uuid", catalogId);
+            legacyPut(catalog, "primary_title", title);
+            legacyPut(catalog, "publisher_name", group.chosen("publisher"));
+            legacyPut(catalog, "published_year", nullIfEmpty(group.chosen("publishedYear")));
+            legacyPut(catalog, "isbn_10", nullIfEmpty(group.chosen("isbn10")));
+            legacyPut(catalog, "isbn_13", nullIfEmpty(group.chosen("isbn13")));
+            legacyPut(catalog, "cover_url", coverUrl);
             catalog["subjects_json"] =
                 group.chosen("subject").empty() ? std::string("[]") : Json::array({group.chosen("subject")}).dump();
-            catalog["source"] = "legacy_migration";
-            catalog["confidence_score"] = 80;
-            catalog["metadata_json"] = legacyJsonText(metadataJson);
-            catalog["created_at"] = ctx.timestamp;
-            catalog["updated_at"] = ctx.timestamp;
+            legacyPut(catalog, "source", "legacy_migration");
+            legacyPut(catalog, "confidence_score", 80);
+            legacyPut(catalog, "metadata_json", legacyJsonText(metadataJson));
+            legacyPut(catalog, "created_at", ctx.timestamp);
+            legacyPut(catalog, "updated_at", ctx.timestamp);
             ctx.bundle.addRow("catalogs", std::move(catalog));
 
             if (!group.chosen("author").empty()) {
                 Json contributor = Json::object();
-                contributor["id"] = ctx.id("contributor", key);
-                contributor["catalog_id"] = catalogId;
-                contributor["name"] = group.chosen("author");
-                contributor["role"] = "author";
-                contributor["display_order"] = 0;
-                contributor["metadata_json"] = "{\"legacy_unsplit\":true}";
-                contributor["created_at"] = ctx.timestamp;
-                contributor["updated_at"] = ctx.timestamp;
+                legacyPut(contributor, "id", ctx.id("contributor", key));
+                legacyPut(contributor, "catalog_id", catalogId);
+                legacyPut(contributor, "name", group.chosen("author"));
+                legacyPut(contributor, "role", "author");
+                legacyPut(contributor, "display_order", 0);
+                legacyPut(contributor, "metadata_json", "{\"legacy_unsplit\":true}");
+                legacyPut(contributor, "created_at", ctx.timestamp);
+                legacyPut(contributor, "updated_at", ctx.timestamp);
                 ctx.bundle.addRow("catalog_contributors", std::move(contributor));
             }
             if (const std::string classification = legacyText(row.value("itemClassification", Json()));
@@ -484,24 +484,24 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 ctx.bundle.addRow("catalog_classifications", std::move(row2));
             }
             Json tenantCatalog = legacyObjectWithRoom(12);
-            tenantCatalog["id"] = tenantCatalogId;
-            tenantCatalog["tenant_catalog_uuid"] = tenantCatalogId;
-            tenantCatalog["tenant_id"] = ctx.tenantId;
-            tenantCatalog["catalog_id"] = catalogId;
-            tenantCatalog["material_type_key"] = materialKey;
-            tenantCatalog["local_metadata_json"] = Json{{"legacy_family", familyKey(ctx.session.family)}}.dump();
-            tenantCatalog["created_at"] = ctx.timestamp;
-            tenantCatalog["updated_at"] = ctx.timestamp;
+            legacyPut(tenantCatalog, "id", tenantCatalogId);
+            legacyPut(tenantCatalog, "tenant_catalog_uuid", tenantCatalogId);
+            legacyPut(tenantCatalog, "tenant_id", ctx.tenantId);
+            legacyPut(tenantCatalog, "catalog_id", catalogId);
+            legacyPut(tenantCatalog, "material_type_key", materialKey);
+            legacyPut(tenantCatalog, "local_metadata_json", Json{{"legacy_family", familyKey(ctx.session.family)}}.dump());
+            legacyPut(tenantCatalog, "created_at", ctx.timestamp);
+            legacyPut(tenantCatalog, "updated_at", ctx.timestamp);
             ctx.bundle.addRow("tenant_catalogs", std::move(tenantCatalog));
 
             Json libraryCatalog = legacyObjectWithRoom(12);
-            libraryCatalog["id"] = libraryCatalogId;
-            libraryCatalog["library_catalog_uuid"] = libraryCatalogId;
-            libraryCatalog["tenant_id"] = ctx.tenantId;
-            libraryCatalog["library_id"] = ctx.libraryId;
-            libraryCatalog["tenant_catalog_id"] = tenantCatalogId;
-            libraryCatalog["catalog_id"] = catalogId;
-            libraryCatalog["material_type_key"] = materialKey;
+            legacyPut(libraryCatalog, "id", libraryCatalogId);
+            legacyPut(libraryCatalog, "library_catalog_uuid", libraryCatalogId);
+            legacyPut(libraryCatalog, "tenant_id", ctx.tenantId);
+            legacyPut(libraryCatalog, "library_id", ctx.libraryId);
+            legacyPut(libraryCatalog, "tenant_catalog_id", tenantCatalogId);
+            legacyPut(libraryCatalog, "catalog_id", catalogId);
+            legacyPut(libraryCatalog, "material_type_key", materialKey);
             // The catalogue shows the classification among its data fields as well as in its own table,
             // so a remap of a clean migration compares it where it was written.
             Json dataFields = group.toDataFields();
@@ -509,10 +509,10 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
                 !classification.empty()) {
                 dataFields["classification"] = Json{{"classification", classification}};
             }
-            libraryCatalog["local_metadata_json"] = legacyJsonText(
-                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", std::move(dataFields)}});
-            libraryCatalog["created_at"] = ctx.timestamp;
-            libraryCatalog["updated_at"] = ctx.timestamp;
+            legacyPut(libraryCatalog, "local_metadata_json", legacyJsonText(
+                Json{{"legacy_category", categoryText}, {"legacy_group_key", key}, {"dataFields", std::move(dataFields)}}));
+            legacyPut(libraryCatalog, "created_at", ctx.timestamp);
+            legacyPut(libraryCatalog, "updated_at", ctx.timestamp);
             ctx.bundle.addRow("library_catalogs", std::move(libraryCatalog));
         }
 
@@ -537,56 +537,60 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         const bool duplicate = !result.accessionCopies.add(accessionKey, copyId, libraryCatalogId);
         const std::string stored = duplicate ? accession + "-DUP-" + rowKey : accession;
 
-        Json copyMetadata = legacyObjectWithRoom(4);
-        copyMetadata["legacy"] = legacySafeRaw(row);
+        // Written as text straight from the row: a copy of the whole legacy row per copy cost more
+        // than the writing.
+        std::string copyMetadata = "{\"legacy\":";
+        appendLegacySafeRaw(copyMetadata, row);
         if (!metadata.customFields.empty()) {
             Json custom = Json::object();
             for (const auto& [field, value] : metadata.customFields) custom[field] = value;
-            copyMetadata["legacy_custom_fields"] = custom;
+            copyMetadata += ",\"legacy_custom_fields\":";
+            appendLegacyJson(copyMetadata, custom);
         }
         if (duplicate) {
-            copyMetadata["duplicate_accession"] = true;
-            copyMetadata["original_accession"] = accession;
+            copyMetadata += ",\"duplicate_accession\":true,\"original_accession\":";
+            appendLegacyJsonString(copyMetadata, accession);
         }
+        copyMetadata.push_back('}');
         const auto entryDate = legacyDate(row.value("entryDate", Json()));
         Json copy = legacyObjectWithRoom(16);
-        copy["id"] = copyId;
-        copy["copy_uuid"] = copyId;
-        copy["tenant_id"] = ctx.tenantId;
-        copy["library_id"] = ctx.libraryId;
-        copy["library_catalog_id"] = libraryCatalogId;
-        copy["accession_number"] = stored;
-        copy["barcode"] = nullIfEmpty(textOfFirst(row, {"itemBarcode", "barcode"}));
-        copy["rfid_uid"] = nullIfEmpty(textOfFirst(row, {"itemRfid", "rfid"}));
-        copy["shelf_location"] = nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"}));
+        legacyPut(copy, "id", copyId);
+        legacyPut(copy, "copy_uuid", copyId);
+        legacyPut(copy, "tenant_id", ctx.tenantId);
+        legacyPut(copy, "library_id", ctx.libraryId);
+        legacyPut(copy, "library_catalog_id", libraryCatalogId);
+        legacyPut(copy, "accession_number", stored);
+        legacyPut(copy, "barcode", nullIfEmpty(textOfFirst(row, {"itemBarcode", "barcode"})));
+        legacyPut(copy, "rfid_uid", nullIfEmpty(textOfFirst(row, {"itemRfid", "rfid"})));
+        legacyPut(copy, "shelf_location", nullIfEmpty(textOfFirst(row, {"itemLocation", "rackNo", "shelf"})));
         const auto condition = duplicate ? conditionOf.end() : conditionOf.find(accessionKey);
-        copy["status"] = condition == conditionOf.end() ? std::string("Available") : condition->second;
-        copy["copy_metadata_json"] = legacyJsonText(copyMetadata);
-        copy["created_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
-                                 .value_or(ctx.timestamp);
-        copy["updated_at"] = ctx.timestamp;
-        copy["created_by"] = ctx.actingUserId;
-        copy["updated_by"] = ctx.actingUserId;
+        legacyPut(copy, "status", condition == conditionOf.end() ? std::string("Available") : condition->second);
+        legacyPut(copy, "copy_metadata_json", std::move(copyMetadata));
+        legacyPut(copy, "created_at", (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                 .value_or(ctx.timestamp));
+        legacyPut(copy, "updated_at", ctx.timestamp);
+        legacyPut(copy, "created_by", ctx.actingUserId);
+        legacyPut(copy, "updated_by", ctx.actingUserId);
         ctx.bundle.addRow("copies", std::move(copy));
 
         const std::string normalized = collection::normalizeCopyIdentifier(stored);
         Json identifier = legacyObjectWithRoom(16);
-        identifier["id"] = ctx.id("copy-identifier", rowKey);
-        identifier["copy_id"] = copyId;
-        identifier["copy_uuid"] = copyId;
-        identifier["tenant_id"] = ctx.tenantId;
-        identifier["library_id"] = ctx.libraryId;
-        identifier["library_catalog_id"] = libraryCatalogId;
-        identifier["identifier_type"] = "accession";
-        identifier["value"] = stored;
-        identifier["normalized_value"] = normalized;
-        identifier["current_lookup_key"] = normalized;
-        identifier["is_current"] = 1;
-        identifier["assigned_at"] = ctx.timestamp;
-        identifier["assigned_by"] = ctx.actingUserId;
-        identifier["reason"] = duplicate ? "legacy_duplicate_preserved" : "legacy_migration";
-        identifier["created_at"] = ctx.timestamp;
-        identifier["updated_at"] = ctx.timestamp;
+        legacyPut(identifier, "id", ctx.id("copy-identifier", rowKey));
+        legacyPut(identifier, "copy_id", copyId);
+        legacyPut(identifier, "copy_uuid", copyId);
+        legacyPut(identifier, "tenant_id", ctx.tenantId);
+        legacyPut(identifier, "library_id", ctx.libraryId);
+        legacyPut(identifier, "library_catalog_id", libraryCatalogId);
+        legacyPut(identifier, "identifier_type", "accession");
+        legacyPut(identifier, "value", stored);
+        legacyPut(identifier, "normalized_value", normalized);
+        legacyPut(identifier, "current_lookup_key", normalized);
+        legacyPut(identifier, "is_current", 1);
+        legacyPut(identifier, "assigned_at", ctx.timestamp);
+        legacyPut(identifier, "assigned_by", ctx.actingUserId);
+        legacyPut(identifier, "reason", duplicate ? "legacy_duplicate_preserved" : "legacy_migration");
+        legacyPut(identifier, "created_at", ctx.timestamp);
+        legacyPut(identifier, "updated_at", ctx.timestamp);
         ctx.bundle.addRow("copy_identifiers", std::move(identifier));
 
         Json mappingMetadata = Json{{"accession", accession}};
@@ -621,22 +625,25 @@ LegacyCollectionResult LegacyCatalogueConverter::build(const LegacyFieldDefiniti
         std::string subtype = status;
         for (char& c : subtype) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         Json event = legacyObjectWithRoom(16);
-        event["id"] = ctx.id("copy-condition-event", rowKey);
-        event["copy_id"] = place->copyId;
-        event["copy_uuid"] = place->copyId;
-        event["tenant_id"] = ctx.tenantId;
-        event["library_id"] = ctx.libraryId;
-        event["library_catalog_id"] = place->libraryCatalogId;
-        event["event_type"] = "condition_changed";
-        event["event_subtype"] = subtype;
-        event["to_value_json"] = Json{{"status", status}}.dump();
-        event["metadata_json"] = legacyJsonText(Json{{"legacy", legacySafeRaw(row)}});
-        event["performed_by"] = ctx.actingUserId;
-        event["performed_at"] = (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
-                                    .value_or(ctx.timestamp);
-        event["source"] = "legacy_migration";
-        event["created_at"] = ctx.timestamp;
-        event["updated_at"] = ctx.timestamp;
+        legacyPut(event, "id", ctx.id("copy-condition-event", rowKey));
+        legacyPut(event, "copy_id", place->copyId);
+        legacyPut(event, "copy_uuid", place->copyId);
+        legacyPut(event, "tenant_id", ctx.tenantId);
+        legacyPut(event, "library_id", ctx.libraryId);
+        legacyPut(event, "library_catalog_id", place->libraryCatalogId);
+        legacyPut(event, "event_type", "condition_changed");
+        legacyPut(event, "event_subtype", subtype);
+        legacyPut(event, "to_value_json", Json{{"status", status}}.dump());
+        std::string eventMetadata = "{\"legacy\":";
+        appendLegacySafeRaw(eventMetadata, row);
+        eventMetadata.push_back('}');
+        legacyPut(event, "metadata_json", std::move(eventMetadata));
+        legacyPut(event, "performed_by", ctx.actingUserId);
+        legacyPut(event, "performed_at", (entryDate ? legacyDayStartStamp(Json(*entryDate), ctx.zoneId) : std::nullopt)
+                                    .value_or(ctx.timestamp));
+        legacyPut(event, "source", "legacy_migration");
+        legacyPut(event, "created_at", ctx.timestamp);
+        legacyPut(event, "updated_at", ctx.timestamp);
         ctx.bundle.addRow("copy_events", std::move(event));
         ctx.addMapping("lostDamage", rowKey, "copy_events", ctx.id("copy-condition-event", rowKey));
     }

@@ -33,6 +33,15 @@ Json unreliableDate(const Json& row, const std::string* column) {
     return legacyDateDetails(*column, row.at(*column));
 }
 
+// A loan's or reservation's metadata: the legacy row and the dates' precision. Written as text
+// straight from the row: a copy of the whole row per loan cost more than the writing.
+std::string circulationMetadataText(const Json& row) {
+    std::string text = "{\"legacy\":";
+    appendLegacySafeRaw(text, row);
+    text += ",\"date_precision\":\"date_only\"}";
+    return text;
+}
+
 }  // namespace
 
 LegacyCirculationConverter::LegacyCirculationConverter(LegacyConversionContext& context,
@@ -141,57 +150,53 @@ void LegacyCirculationConverter::convertIssues() {
         const std::string& libraryCatalogId = place->libraryCatalogId;
         const Json openedAt = startOf(issueDate);
         Json transaction = legacyObjectWithRoom(24);
-        transaction["id"] = transactionId;
-        transaction["circulation_transaction_uuid"] = transactionId;
-        transaction["tenant_id"] = ctx.tenantId;
-        transaction["library_id"] = ctx.libraryId;
-        transaction["copy_id"] = *copyId;
-        transaction["copy_uuid"] = *copyId;
-        transaction["library_catalog_id"] = libraryCatalogId;
-        transaction["member_id"] = *memberId;
-        transaction["transaction_type"] = renewDate ? "renewal" : "issue";
-        transaction["status"] = active ? "issued" : returned ? "returned" : "historical";
+        legacyPut(transaction, "id", transactionId);
+        legacyPut(transaction, "circulation_transaction_uuid", transactionId);
+        legacyPut(transaction, "tenant_id", ctx.tenantId);
+        legacyPut(transaction, "library_id", ctx.libraryId);
+        legacyPut(transaction, "copy_id", *copyId);
+        legacyPut(transaction, "copy_uuid", *copyId);
+        legacyPut(transaction, "library_catalog_id", libraryCatalogId);
+        legacyPut(transaction, "member_id", *memberId);
+        legacyPut(transaction, "transaction_type", renewDate ? "renewal" : "issue");
+        legacyPut(transaction, "status", active ? "issued" : returned ? "returned" : "historical");
         transaction["active_copy_lookup_key"] =
             active ? Json(ctx.tenantId + ":" + ctx.libraryId + ":" + *copyId) : Json(nullptr);
-        transaction["opened_at"] = openedAt;
-        transaction["due_at"] = endOf(dueDate);
-        transaction["closed_at"] = active ? Json(nullptr) : startOf(returnDate);
-        // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = legacyObjectWithRoom(2);
-        transactionMetadata["legacy"] = legacySafeRaw(row);
-        transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
-        transaction["created_by"] = ctx.actingUserId;
-        transaction["updated_by"] = ctx.actingUserId;
-        transaction["created_at"] = openedAt;
-        transaction["updated_at"] = ctx.timestamp;
+        legacyPut(transaction, "opened_at", openedAt);
+        legacyPut(transaction, "due_at", endOf(dueDate));
+        legacyPut(transaction, "closed_at", active ? Json(nullptr) : startOf(returnDate));
+        legacyPut(transaction, "metadata_json", circulationMetadataText(row));
+        legacyPut(transaction, "created_by", ctx.actingUserId);
+        legacyPut(transaction, "updated_by", ctx.actingUserId);
+        legacyPut(transaction, "created_at", openedAt);
+        legacyPut(transaction, "updated_at", ctx.timestamp);
         ctx.bundle.addRow("circulation_transactions", std::move(transaction));
 
         const auto event = [&](const std::string& type, const Json& occurredAt, const Json& dueBefore,
                                const Json& dueAfter) {
             const std::string eventId = ctx.id("circulation-event-" + type, rowKey);
             Json row2 = legacyObjectWithRoom(24);
-            row2["id"] = eventId;
-            row2["event_uuid"] = eventId;
-            row2["tenant_id"] = ctx.tenantId;
-            row2["library_id"] = ctx.libraryId;
-            row2["root_transaction_id"] = transactionId;
-            row2["transaction_id"] = transactionId;
-            row2["copy_id"] = *copyId;
-            row2["copy_uuid"] = *copyId;
-            row2["library_catalog_id"] = libraryCatalogId;
-            row2["member_id"] = *memberId;
-            row2["event_type"] = type;
-            row2["status"] = active ? "active" : "completed";
-            row2["occurred_at"] = occurredAt;
-            row2["due_before"] = dueBefore;
-            row2["due_after"] = dueAfter;
-            row2["metadata_json"] = eventMetadata;
-            row2["performed_by"] = ctx.actingUserId;
-            row2["source"] = "legacy_migration";
-            row2["legacy_event_key"] = ctx.session.sourceFingerprint + ":issuedItem:" + rowKey + ":" + type;
-            row2["created_at"] = occurredAt;
-            row2["updated_at"] = ctx.timestamp;
+            legacyPut(row2, "id", eventId);
+            legacyPut(row2, "event_uuid", eventId);
+            legacyPut(row2, "tenant_id", ctx.tenantId);
+            legacyPut(row2, "library_id", ctx.libraryId);
+            legacyPut(row2, "root_transaction_id", transactionId);
+            legacyPut(row2, "transaction_id", transactionId);
+            legacyPut(row2, "copy_id", *copyId);
+            legacyPut(row2, "copy_uuid", *copyId);
+            legacyPut(row2, "library_catalog_id", libraryCatalogId);
+            legacyPut(row2, "member_id", *memberId);
+            legacyPut(row2, "event_type", type);
+            legacyPut(row2, "status", active ? "active" : "completed");
+            legacyPut(row2, "occurred_at", occurredAt);
+            legacyPut(row2, "due_before", dueBefore);
+            legacyPut(row2, "due_after", dueAfter);
+            legacyPut(row2, "metadata_json", eventMetadata);
+            legacyPut(row2, "performed_by", ctx.actingUserId);
+            legacyPut(row2, "source", "legacy_migration");
+            legacyPut(row2, "legacy_event_key", ctx.session.sourceFingerprint + ":issuedItem:" + rowKey + ":" + type);
+            legacyPut(row2, "created_at", occurredAt);
+            legacyPut(row2, "updated_at", ctx.timestamp);
             ctx.bundle.addRow("circulation_events", std::move(row2));
         };
         event("issue", openedAt, nullptr, endOf(dueDate));
@@ -238,51 +243,47 @@ void LegacyCirculationConverter::convertReservations() {
         const std::string transactionId = ctx.id("reservation", rowKey);
 
         Json transaction = legacyObjectWithRoom(24);
-        transaction["id"] = transactionId;
-        transaction["circulation_transaction_uuid"] = transactionId;
-        transaction["tenant_id"] = ctx.tenantId;
-        transaction["library_id"] = ctx.libraryId;
-        transaction["copy_id"] = *copyId;
-        transaction["copy_uuid"] = *copyId;
-        transaction["library_catalog_id"] = libraryCatalogId;
-        transaction["member_id"] = *memberId;
-        transaction["transaction_type"] = "reservation";
-        transaction["status"] = isOpen ? "reserved" : status;
-        transaction["active_copy_lookup_key"] = nullptr;
-        transaction["opened_at"] = placedAt;
-        transaction["closed_at"] = isOpen ? Json(nullptr) : placedAt;
-        // Built in place: a braced list would copy the whole legacy row once more.
-        Json transactionMetadata = legacyObjectWithRoom(2);
-        transactionMetadata["legacy"] = legacySafeRaw(row);
-        transactionMetadata["date_precision"] = "date_only";
-        transaction["metadata_json"] = legacyJsonText(transactionMetadata);
-        transaction["created_by"] = ctx.actingUserId;
-        transaction["updated_by"] = ctx.actingUserId;
-        transaction["created_at"] = placedAt;
-        transaction["updated_at"] = ctx.timestamp;
+        legacyPut(transaction, "id", transactionId);
+        legacyPut(transaction, "circulation_transaction_uuid", transactionId);
+        legacyPut(transaction, "tenant_id", ctx.tenantId);
+        legacyPut(transaction, "library_id", ctx.libraryId);
+        legacyPut(transaction, "copy_id", *copyId);
+        legacyPut(transaction, "copy_uuid", *copyId);
+        legacyPut(transaction, "library_catalog_id", libraryCatalogId);
+        legacyPut(transaction, "member_id", *memberId);
+        legacyPut(transaction, "transaction_type", "reservation");
+        legacyPut(transaction, "status", isOpen ? "reserved" : status);
+        legacyPut(transaction, "active_copy_lookup_key", nullptr);
+        legacyPut(transaction, "opened_at", placedAt);
+        legacyPut(transaction, "closed_at", isOpen ? Json(nullptr) : placedAt);
+        legacyPut(transaction, "metadata_json", circulationMetadataText(row));
+        legacyPut(transaction, "created_by", ctx.actingUserId);
+        legacyPut(transaction, "updated_by", ctx.actingUserId);
+        legacyPut(transaction, "created_at", placedAt);
+        legacyPut(transaction, "updated_at", ctx.timestamp);
         ctx.bundle.addRow("circulation_transactions", std::move(transaction));
 
         const std::string eventId = ctx.id("reservation-event", rowKey);
         Json event = legacyObjectWithRoom(24);
-        event["id"] = eventId;
-        event["event_uuid"] = eventId;
-        event["tenant_id"] = ctx.tenantId;
-        event["library_id"] = ctx.libraryId;
-        event["root_transaction_id"] = transactionId;
-        event["transaction_id"] = transactionId;
-        event["copy_id"] = *copyId;
-        event["copy_uuid"] = *copyId;
-        event["library_catalog_id"] = libraryCatalogId;
-        event["member_id"] = *memberId;
-        event["event_type"] = "reserve";
-        event["status"] = isOpen ? "active" : status;
-        event["occurred_at"] = placedAt;
-        event["metadata_json"] = Json{{"legacy_source", "reservationList"}}.dump();
-        event["performed_by"] = ctx.actingUserId;
-        event["source"] = "legacy_migration";
-        event["legacy_event_key"] = ctx.session.sourceFingerprint + ":reservationList:" + rowKey + ":reserve";
-        event["created_at"] = placedAt;
-        event["updated_at"] = ctx.timestamp;
+        legacyPut(event, "id", eventId);
+        legacyPut(event, "event_uuid", eventId);
+        legacyPut(event, "tenant_id", ctx.tenantId);
+        legacyPut(event, "library_id", ctx.libraryId);
+        legacyPut(event, "root_transaction_id", transactionId);
+        legacyPut(event, "transaction_id", transactionId);
+        legacyPut(event, "copy_id", *copyId);
+        legacyPut(event, "copy_uuid", *copyId);
+        legacyPut(event, "library_catalog_id", libraryCatalogId);
+        legacyPut(event, "member_id", *memberId);
+        legacyPut(event, "event_type", "reserve");
+        legacyPut(event, "status", isOpen ? "active" : status);
+        legacyPut(event, "occurred_at", placedAt);
+        legacyPut(event, "metadata_json", Json{{"legacy_source", "reservationList"}}.dump());
+        legacyPut(event, "performed_by", ctx.actingUserId);
+        legacyPut(event, "source", "legacy_migration");
+        legacyPut(event, "legacy_event_key", ctx.session.sourceFingerprint + ":reservationList:" + rowKey + ":reserve");
+        legacyPut(event, "created_at", placedAt);
+        legacyPut(event, "updated_at", ctx.timestamp);
         ctx.bundle.addRow("circulation_events", std::move(event));
         ctx.addMapping("reservationList", rowKey, "circulation_transactions", transactionId);
     }

@@ -26,5 +26,10 @@ namespace shelvora::legacy_migration {
 // list whose growth copies every field written so far (their keys are constant, so they cannot be
 // moved); rows of known shape are built without those copies.
 Json legacyObjectWithRoom(std::size_t fields);
+// Adds a field a row builder knows to be new. The library's `row[key] = value` first compares the
+// key with every field before it; a row of twenty fields paid some two hundred comparisons.
+inline void legacyPut(Json& object, const char* key, Json value) {
+    object.get_ref<Json::object_t&>().Container::emplace_back(key, std::move(value));
+}
 
 }  // namespace shelvora::legacy_migration

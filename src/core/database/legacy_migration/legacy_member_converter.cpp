@@ -1,5 +1,7 @@
 #include "core/database/legacy_migration/legacy_member_converter.h"
 
+#include <string_view>
+
 #include "core/database/legacy_migration/legacy_json_writer.h"
 #include "core/utils/field_bounds.h"
 #include "core/utils/text.h"
@@ -77,8 +79,13 @@ bool LegacyMemberConverter::hasMediaValue(const Json& value) {
 }
 
 bool LegacyMemberConverter::isRecoveredMemberReference(const Json& mapping) {
-    if (mapping.value("source_table", "") != "issuedItem" || mapping.value("target_table", "") != "members" ||
-        mapping.value("outcome", "") != "preserved_with_fallback") {
+    // Asked of every mapping: the fields are compared where they are, not copied out.
+    const auto holds = [&](const char* field, std::string_view text) {
+        const auto found = mapping.find(field);
+        return found != mapping.end() && found->is_string() && found->get_ref<const std::string&>() == text;
+    };
+    if (!holds("source_table", "issuedItem") || !holds("target_table", "members") ||
+        !holds("outcome", "preserved_with_fallback")) {
         return false;
     }
     const Json metadata = legacyJsonMap(mapping.value("metadata_json", Json()));

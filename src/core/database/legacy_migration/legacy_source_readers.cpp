@@ -187,6 +187,21 @@ bool isSensitiveLegacyColumn(std::string_view column) {
     return false;
 }
 
+namespace {
+
+// Every row of a table asks about the same few column names: each name's answer is kept (a
+// bounded number of names, so a hostile file with endless columns cannot grow it).
+bool isSensitiveLegacyColumnKept(const std::string& column) {
+    thread_local std::unordered_map<std::string, bool> answers;
+    if (const auto found = answers.find(column); found != answers.end()) return found->second;
+    const bool sensitive = isSensitiveLegacyColumn(column);
+    if (answers.size() >= 1024) answers.clear();
+    answers.emplace(column, sensitive);
+    return sensitive;
+}
+
+}  // namespace
+
 Json legacySafeRaw(const Json& row) {
     Json safe = Json::object();
     if (!row.is_object()) return safe;
@@ -194,9 +209,25 @@ Json legacySafeRaw(const Json& row) {
     auto& columns = safe.get_ref<Json::object_t&>();
     columns.reserve(row.size());
     for (const auto& [column, value] : row.items()) {
-        if (!isSensitiveLegacyColumn(column)) columns.Container::emplace_back(column, value);
+        if (!isSensitiveLegacyColumnKept(column)) columns.Container::emplace_back(column, value);
     }
     return safe;
+}
+
+void appendLegacySafeRaw(std::string& out, const Json& row) {
+    out.push_back('{');
+    if (row.is_object()) {
+        bool first = true;
+        for (const auto& [column, value] : row.get_ref<const Json::object_t&>()) {
+            if (isSensitiveLegacyColumnKept(column)) continue;
+            if (!first) out.push_back(',');
+            first = false;
+            appendLegacyJsonString(out, column);
+            out.push_back(':');
+            appendLegacyJson(out, value);
+        }
+    }
+    out.push_back('}');
 }
 
 bool isOversizedLegacyCell(const Json& value) { return value.is_object() && value.contains(kOversizedKey); }
@@ -438,7 +469,9 @@ Json legacySourceRecordRow(const LegacyMigrationSession& session, const std::str
     record["id"] = legacyId(session.sourceFingerprint, "source-record-" + table, key);
     record["source_table"] = table;
     record["source_key"] = key;
-    record["record_json"] = legacyJsonText(legacySafeRaw(row));
+    std::string recordText;
+    appendLegacySafeRaw(recordText, row);
+    record["record_json"] = std::move(recordText);
     return record;
 }
 

@@ -55,6 +55,8 @@ Json legacyJsonMap(const Json& value);
 Json legacyMapRows(const Json& value);
 // The row without the columns that may hold secrets or pictures.
 Json legacySafeRaw(const Json& row);
+// Appends the compact JSON text of legacySafeRaw(row) without copying the row first.
+void appendLegacySafeRaw(std::string& out, const Json& row);
 bool isSensitiveLegacyColumn(std::string_view column);
 
 // Whether the value stands for a cell that was too large to read.

@@ -31,29 +31,38 @@ const char* const kImageColumns[] = {"profile_image", "cover_url", "cover_image_
 
 }  // namespace
 
-void LegacyBundleFigures::check(const std::string& name, const Json& value, const std::unordered_set<std::string>& ids) {
-    auto& counted = _ratios[name];
-    ++counted.total;
-    const auto id = idText(value);
-    if (id && ids.count(*id)) ++counted.valid;
+void LegacyBundleFigures::check(std::string_view name, const Json& row, const char* column,
+                                const std::unordered_set<std::string>& ids) {
+    auto counted = _ratios.find(name);
+    if (counted == _ratios.end()) counted = _ratios.emplace(std::string(name), Ratio{}).first;
+    ++counted->second.total;
+    // Read in place: a copy of each id per row was most of this check's cost.
+    const auto found = row.find(column);
+    if (found == row.end() || found->is_null()) return;
+    const bool known = found->is_string() ? ids.count(found->get_ref<const std::string&>()) > 0
+                                          : ids.count(found->dump()) > 0;
+    if (known) ++counted->second.valid;
 }
 
 void LegacyBundleFigures::rowAdded(const std::string& table, const Json& row) {
     // A referring row always follows the records it refers to, so checking against the ids seen
     // so far is checking against the whole bundle.
-    const auto idOf = [&] { return idText(row.value("id", Json())); };
+    const auto idOf = [&]() -> std::optional<std::string> {
+        const auto found = row.find("id");
+        return found == row.end() ? std::nullopt : idText(*found);
+    };
     if (table == "library_catalogs") {
         if (const auto id = idOf()) _libraryCatalogs.insert(*id);
     } else if (table == "copies") {
         if (const auto id = idOf()) _copies.insert(*id);
-        check("copies_with_catalogue", row.value("library_catalog_id", Json()), _libraryCatalogs);
+        check("copies_with_catalogue", row, "library_catalog_id", _libraryCatalogs);
     } else if (table == "members") {
         if (const auto id = idOf()) _members.insert(*id);
     } else if (table == "copy_identifiers") {
-        check("identifiers_with_copy", row.value("copy_id", Json()), _copies);
+        check("identifiers_with_copy", row, "copy_id", _copies);
     } else if (table == "circulation_transactions") {
-        check("circulation_with_member", row.value("member_id", Json()), _members);
-        check("circulation_with_copy", row.value("copy_id", Json()), _copies);
+        check("circulation_with_member", row, "member_id", _members);
+        check("circulation_with_copy", row, "copy_id", _copies);
     } else if (table == "catalogs") {
         if (!row.value("isbn_10", Json()).is_null() || !row.value("isbn_13", Json()).is_null()) ++_isbnGroups;
         // Most groups have no conflicts: their metadata text need not be read back.
@@ -74,13 +83,21 @@ void LegacyBundleFigures::rowAdded(const std::string& table, const Json& row) {
 }
 
 void LegacyBundleFigures::mappingAdded(const Json& mapping) {
-    auto& target = _mappings[legacyText(mapping.value("target_table", Json()))];
-    const std::string outcome = mapping.value("outcome", "");
+    // The mapping's fields are read where they are: every source row makes one or more mappings.
+    static const Json none;
+    const auto field = [&](const char* name) -> const Json& {
+        const auto found = mapping.find(name);
+        return found == mapping.end() ? none : *found;
+    };
+    auto& target = _mappings[legacyText(field("target_table"))];
+    const Json& outcomeValue = field("outcome");
+    const std::string_view outcome =
+        outcomeValue.is_string() ? std::string_view(outcomeValue.get_ref<const std::string&>()) : std::string_view();
     if (outcome == "migrated") ++target.migrated;
     if (outcome == "preserved_with_fallback") ++target.preserved;
     if (outcome == "skipped") {
         ++target.skipped;
-        std::string source = legacyText(mapping.value("source_table", Json()));
+        std::string source = legacyText(field("source_table"));
         if (source.empty()) source = "unknown";
         auto& bySource = target.skippedBySource.try_emplace(source, _sequence, 0).first->second;
         ++bySource.second;

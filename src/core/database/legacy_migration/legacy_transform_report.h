@@ -6,6 +6,7 @@
 #include <set>
 #include <unordered_set>
 #include <string>
+#include <string_view>
 
 #include "core/database/legacy_migration/legacy_canonical_bundle.h"
 #include "core/database/legacy_migration/legacy_migration_models.h"
@@ -52,14 +53,14 @@ private:
         std::map<std::string, std::pair<std::int64_t, std::int64_t>> skippedBySource;  // first sequence, count
     };
 
-    void check(const std::string& name, const Json& value, const std::unordered_set<std::string>& ids);
+    void check(std::string_view name, const Json& row, const char* column, const std::unordered_set<std::string>& ids);
 
     std::unordered_set<std::string> _libraryCatalogs;
     std::unordered_set<std::string> _copies;
     std::unordered_set<std::string> _members;
-    std::map<std::string, Ratio> _ratios;
+    std::map<std::string, Ratio, std::less<>> _ratios;
     std::map<std::string, std::set<std::string>> _media;
-    std::map<std::string, TargetMappings> _mappings;
+    std::map<std::string, TargetMappings, std::less<>> _mappings;
     std::int64_t _sequence = 0;
     std::int64_t _isbnGroups = 0;
     std::int64_t _conflictGroups = 0;

@@ -38,6 +38,27 @@ TEST(LegacySourceReaders, ValueReaders) {
     EXPECT_EQ(safe, (Json{{"__legacy_rowid__", 4}, {"brrName", "g"}}));
 }
 
+// Rows' metadata is written as text straight from the row: it must read byte for byte as the safe
+// copy of the row written whole, whatever the row holds.
+TEST(LegacySourceReaders, TheSafeRowWrittenAsTextMatchesTheSafeCopyWritten) {
+    const std::string invalidUtf8 = std::string("ab") + static_cast<char>(0xC3) + "(";
+    const Json rows[] = {
+        Json{{"__legacy_rowid__", 4}, {"brrName", "Rahim \"R\"\n\t\\"}, {"userPassword", "c"}, {"brrImage", "b"}},
+        Json{{"itemTitle", "বাংলা বই"}, {"note", invalidUtf8}, {"control", std::string("a\x01" "b")}},
+        Json{{"price", 12.5}, {"count", -3}, {"big", 18446744073709551615ull}, {"flag", true}, {"none", nullptr}},
+        Json{{"nested", Json{{"a", Json::array({1, "x"})}}}, {"apiToken", "d"}, {"private_key", "e"}},
+        Json{{"userPassword", "only sensitive"}},
+        Json::object(),
+        Json("not a row"),
+        Json::array({1, 2}),
+    };
+    for (const auto& row : rows) {
+        std::string written;
+        appendLegacySafeRaw(written, row);
+        EXPECT_EQ(written, legacySafeRaw(row).dump(-1, ' ', false, Json::error_handler_t::replace)) << row.dump();
+    }
+}
+
 TEST(LegacySourceReaders, DatesAreReadYearFirstOrDayFirstOnly) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
         {"31/12/2019", "2019-12-31"},
