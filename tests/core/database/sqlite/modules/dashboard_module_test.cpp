@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -633,7 +634,10 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
         return walked ? (*walked)["n"].get<std::int64_t>() : -1;
     };
     ASSERT_EQ(mark(), 0);
-    store().withConnection([](sqlite::Connection& db) { dashboard::readDashboardTalliesAhead(db, 800); });
+    auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
+    const auto ahead = dashboard::countDashboardTalliesAhead(reader, 800);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->group, "copies");
     EXPECT_EQ(mark(), 0);
     EXPECT_EQ(row("SELECT COUNT(*) AS n FROM dashboard_copy_tally")->at("n"), 0);
 
@@ -666,6 +670,69 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
     store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallies(), walked);
     EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 800);
+}
+
+// Counts read ahead on a connection of their own are added only while nothing was committed since
+// their reading began: a copy written inside their range, a write anywhere else, or their own
+// addition once made leaves them unwritten, the range then counted as it stands; the walk ends with
+// the figures of a recount in one go.
+TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinceTheirReading) {
+    addHolding("H1", "book");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO copies (id, "
+         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
+         {kOrg});
+    addMember("M1");
+    forgetTallies();
+    store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+    const auto mark = [&] {
+        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
+                                "WHERE tally_group = 'copies'");
+        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
+    };
+    auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
+    const auto add = [&](const dashboard::DashboardTalliesReadAhead& ahead) {
+        std::optional<bool> left;
+        store().executeTransaction(
+            [&](sqlite::Connection& db) { left = dashboard::addDashboardTalliesReadAhead(db, reader, ahead); });
+        return left;
+    };
+    struct Case {
+        const char* meanwhile;
+        std::function<void()> write;
+        bool added;
+        std::int64_t markAfter;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true, 100},
+        {"a copy of the range deleted", [&] { exec("UPDATE copies SET deleted_at = 'x' WHERE id = 'W150'"); }, false, 100},
+        {"a copy added past the range", [&] { addCopy("N1", "H1", "{}", "2026-01-01T01:00:00.000Z"); }, false, 100},
+        {"a member's plan changed", [&] { exec("UPDATE members SET membership_plan_id = 'P2' WHERE id = 'M1'"); }, false, 100},
+        {"nothing again", [] {}, true, 200},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.meanwhile);
+        const Json before = tallies();
+        const auto ahead = dashboard::countDashboardTalliesAhead(reader, 100);
+        ASSERT_TRUE(ahead);
+        step.write();
+        const auto left = add(*ahead);
+        EXPECT_EQ(left.has_value(), step.added);
+        if (!step.added) EXPECT_EQ(tallies(), before);
+        EXPECT_EQ(mark(), step.markAfter);
+        // Added once: their own commit refuses them a second time.
+        if (step.added) EXPECT_FALSE(add(*ahead));
+    }
+    while (true) {
+        const auto ahead = dashboard::countDashboardTalliesAhead(reader, 250);
+        if (!ahead) break;
+        ASSERT_TRUE(add(*ahead));
+    }
+    const Json walked = tallies();
+    EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 600);  // 600 + N1 - W150
+    forgetTallies();
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    EXPECT_EQ(tallies(), walked);
 }
 
 }  // namespace
