@@ -674,8 +674,9 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
 
 // Counts read ahead on a connection of their own are added only while nothing was committed since
 // their reading began: a copy written inside their range, a write anywhere else, or their own
-// addition once made leaves them unwritten, the range then counted as it stands; the walk ends with
-// the figures of a recount in one go.
+// addition once made leaves them unwritten, the range then counted as it stands; consecutive
+// ranges read at once are added in their order only. The walk ends with the figures of a recount
+// in one go.
 TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinceTheirReading) {
     addHolding("H1", "book");
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO copies (id, "
@@ -723,10 +724,20 @@ TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinc
         // Added once: their own commit refuses them a second time.
         if (step.added) EXPECT_FALSE(add(*ahead));
     }
-    while (true) {
-        const auto ahead = dashboard::countDashboardTalliesAhead(reader, 250);
-        if (!ahead) break;
-        ASSERT_TRUE(add(*ahead));
+    // Two readers count the next two ranges at once: the later one is added only after the first.
+    auto second = store().openPortableDatabase(*store().databasePath(), true, true);
+    for (bool laterFirst = true;; laterFirst = false) {
+        const auto next = dashboard::countDashboardTalliesAhead(reader, 150);
+        if (!next) break;
+        const auto after = dashboard::countDashboardTalliesAhead(second, 150, 150);
+        ASSERT_TRUE(after);
+        store().executeTransaction([&](sqlite::Connection& db) {
+            if (laterFirst) EXPECT_FALSE(dashboard::addDashboardTalliesReadAhead(db, second, *after));
+            const auto left = dashboard::addDashboardTalliesReadAhead(db, reader, *next);
+            ASSERT_TRUE(left);
+            // Past the end of its group once the first range ends it.
+            EXPECT_EQ(dashboard::addDashboardTalliesReadAhead(db, second, *after).has_value(), next->upTo < next->last);
+        });
     }
     const Json walked = tallies();
     EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 600);  // 600 + N1 - W150

@@ -450,13 +450,15 @@ bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::
     return endTallyRange(db, step, walking.size(), upTo);
 }
 
-std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows) {
+std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows,
+                                                                    std::int64_t skip) {
     // Taken before the first read: a commit at any point after it changes it.
     const std::int64_t readAt = tallyDataVersion(db);
     const auto walking = walkingTallyGroups(db);
     if (walking.empty()) return std::nullopt;
-    const TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    TallyWalkStep step = nextTallyWalkStep(db, walking.front());
     if (!step.group) return std::nullopt;
+    if (skip > 0) step.walked = step.last - step.walked <= skip ? std::max(step.last, step.walked) : step.walked + skip;
     DashboardTalliesReadAhead ahead{step.group->key, step.walked, tallyRangeEnd(step, rows), step.last, readAt, {}};
     for (const auto& recount : step.group->recount) {
         auto& counted = ahead.counts.emplace_back();

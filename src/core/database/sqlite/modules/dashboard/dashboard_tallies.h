@@ -70,8 +70,11 @@ struct DashboardTalliesReadAhead {
     std::vector<std::vector<std::vector<sqlite::Value>>> counts;
 };
 // Counts on `reader` (never the store's own connection) what the next walk of `rows` rowids would
-// count, writing nothing; nothing when no count is under way.
-std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& reader, std::int64_t rows);
+// count, writing nothing; nothing when no count is under way. With `skip`, the range after the
+// first `skip` rowids past the mark: several readers count consecutive ranges at once, added in
+// their order.
+std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& reader, std::int64_t rows,
+                                                                    std::int64_t skip = 0);
 // With the store held, adds counts read ahead and moves the mark past their range, as
 // walkDashboardTallies would have, when nothing reached the file since `reader` began to read them
 // (writes reach it through the store's connection, which the caller holds) and the walk still

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -56,7 +57,9 @@ void DashboardTallyWalker::stop() {
         _stopped = true;
     }
     // A read ahead stops at once; a range that writes ends its connections when it is done.
-    if (sqlite3* reading = _reading.load()) sqlite3_interrupt(reading);
+    for (auto& reading : _reading) {
+        if (sqlite3* handle = reading.load()) sqlite3_interrupt(handle);
+    }
     std::unique_lock run(_runMutex, std::try_to_lock);
     if (run) endRun();
 }
@@ -70,7 +73,7 @@ void DashboardTallyWalker::endRun() {
         }
         _run.reset();
     }
-    _reader.reset();
+    _readers.clear();
 }
 
 bool DashboardTallyWalker::follow(const std::string& group) {
@@ -83,36 +86,57 @@ bool DashboardTallyWalker::follow(const std::string& group) {
     return true;
 }
 
-std::optional<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size_t rows) {
-    if (_readerRefused) return std::nullopt;
+std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size_t rows) {
+    std::vector<DashboardTalliesReadAhead> ranges;
+    if (_readerRefused) return ranges;
     try {
-        if (!_reader) {
+        if (_readers.empty()) {
             const auto file = _database.databasePath();
             if (!file) {
                 _readerRefused = true;
-                return std::nullopt;
+                return ranges;
             }
-            // Keyed with the store's key, read only.
-            _reader.emplace(_database.openPortableDatabase(*file, true, true));
+            for (std::size_t at = 0; at < kReaders; ++at) {
+                // Keyed with the store's key, read only; the cache holds a range's pages for its
+                // second recount.
+                _readers.push_back(_database.openPortableDatabase(*file, true, true));
+                _readers.back().execute("PRAGMA cache_size = -16384");
+            }
         }
-        _reading = _reader->handle();
-        struct Done {
-            std::atomic<sqlite3*>& reading;
-            ~Done() { reading = nullptr; }
-        } done{_reading};
         {
             std::lock_guard lock(_mutex);
-            if (_stopped) return std::nullopt;
+            if (_stopped) return ranges;
         }
-        return countDashboardTalliesAhead(*_reader, static_cast<std::int64_t>(rows));
+        std::array<std::optional<DashboardTalliesReadAhead>, kReaders> read;
+        std::array<std::exception_ptr, kReaders> failed;
+        const auto count = [&](std::size_t at) {
+            _reading[at] = _readers[at].handle();
+            try {
+                read[at] = countDashboardTalliesAhead(_readers[at], static_cast<std::int64_t>(rows),
+                                                      static_cast<std::int64_t>(at * rows));
+            } catch (...) {
+                failed[at] = std::current_exception();
+            }
+            _reading[at] = nullptr;
+        };
+        std::vector<std::thread> others;
+        for (std::size_t at = 1; at < kReaders; ++at) others.emplace_back(count, at);
+        count(0);
+        for (auto& other : others) other.join();
+        for (std::size_t at = 0; at < kReaders; ++at) {
+            if (failed[at]) std::rethrow_exception(failed[at]);
+            if (!read[at]) break;
+            ranges.push_back(std::move(*read[at]));
+        }
     } catch (const std::exception& error) {
         // The ranges are counted with the store held from here on.
         std::lock_guard lock(_mutex);
         if (!_stopped) SupportLogger::error("DashboardTallyWalker", "Reading the next range ahead failed", error.what());
-        _reader.reset();
+        _readers.clear();
         _readerRefused = !_stopped;
-        return std::nullopt;
+        ranges.clear();
     }
+    return ranges;
 }
 
 void DashboardTallyWalker::walkOneRange() {
@@ -143,19 +167,20 @@ void DashboardTallyWalker::walkOneRange() {
                 endRun();
                 return;
             }
-            paced = ahead && !follow(ahead->group);
+            paced = !ahead.empty() && !follow(ahead.front().group);
         }
         if (!_run) _run = std::make_unique<sqlite::UnflushedRun>(_database);
         bool added = false;
         const auto took = _run->transaction([&](sqlite::Connection& db) {
             const auto held = std::chrono::steady_clock::now();
-            if (ahead) {
-                if (const auto left = addDashboardTalliesReadAhead(db, *_reader, *ahead)) {
-                    more = *left;
-                    added = true;
-                    return;
-                }
+            for (std::size_t at = 0; at < ahead.size(); ++at) {
+                const auto left = addDashboardTalliesReadAhead(db, _readers[at], ahead[at]);
+                if (!left) break;
+                more = *left;
+                added = true;
+                if (!more) break;
             }
+            if (added) return;
             // Something was written meanwhile: the range is counted again as it now stands (its
             // pages are warm from the reading).
             const auto walking = walkingTallyGroups(db);
