@@ -69,6 +69,19 @@ protected:
              "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'x')",
              {id, "uuid-" + id, kOrg, library, holding, status, shelf, metadata, createdAt});
     }
+    // Copies W1 to W`count` of holding H1 in library A, in one statement.
+    void addCopiesOfH1(int count) {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO copies (id, "
+             "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+             "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
+             {count, kOrg});
+    }
+    // How many copies the count of the copy tallies has walked; -1 once it ended.
+    std::int64_t copiesWalked() {
+        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
+                                "WHERE tally_group = 'copies'");
+        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
+    }
     void addMember(const std::string& id, const std::string& plan = "P1",
                    const std::optional<std::string>& expiry = std::nullopt,
                    const std::optional<std::string>& status = "active", const std::string& createdAt = "2025-01-01T00:00:00.000Z",
@@ -620,19 +633,12 @@ TEST_F(DashboardModuleTest, AnOverviewWithoutTalliesAnswersAtOnceAndTheWalkedCou
 // disk, ends with the figures a recount in one go gives.
 TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCountsAllOnce) {
     addHolding("H1", "book");
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) INSERT INTO copies (id, "
-         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
-         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
-         {kOrg});
+    addCopiesOfH1(800);
     for (int i = 1; i <= 5; ++i) addMember("M" + std::to_string(i));
     addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
     forgetTallies();
     store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
-    const auto mark = [&] {
-        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
-                                "WHERE tally_group = 'copies'");
-        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
-    };
+    const auto mark = [&] { return copiesWalked(); };
     ASSERT_EQ(mark(), 0);
     auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
     const auto ahead = dashboard::countDashboardTalliesAhead(reader, 800);
@@ -679,18 +685,11 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
 // in one go.
 TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinceTheirReading) {
     addHolding("H1", "book");
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 600) INSERT INTO copies (id, "
-         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
-         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
-         {kOrg});
+    addCopiesOfH1(600);
     addMember("M1");
     forgetTallies();
     store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
-    const auto mark = [&] {
-        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
-                                "WHERE tally_group = 'copies'");
-        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
-    };
+    const auto mark = [&] { return copiesWalked(); };
     auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
     const auto add = [&](const dashboard::DashboardTalliesReadAhead& ahead) {
         std::optional<bool> left;
