@@ -3,10 +3,12 @@
 // count in the background to its end within 10 s ("countSeconds"), with no wait for the store's
 // lock above 100 ms meanwhile ("longestLockWaitMs"); its figures equal to a whole recount in one
 // transaction, whose time is reported too ("oneHoldRecountSeconds": how long an opening that
-// recounted at once would hold the store). Never analysed.
+// recounted at once would hold the store), and the processor time of the whole process during the
+// count ("countCpuSeconds"). Never analysed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +41,14 @@ std::string branchTallyRows(SqliteDatabase& store) {
     return rows;
 }
 
+// Every thread's processor time so far: beside the count's time it tells a count the processor
+// bounds from one that waits for the disk.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 void dropBranchTallyTriggers(SqliteDatabase& store) { store.executeTransaction(bench::dropDashboardTallyTriggers); }
 
 void BM_BranchTallyRecount(benchmark::State& state) {
@@ -54,6 +64,7 @@ void BM_BranchTallyRecount(benchmark::State& state) {
         state.ResumeTiming();
 
         const auto started = std::chrono::steady_clock::now();
+        const double cpuBefore = processCpuSeconds();
         {
             bench::LockWaitProbe probe(store);
             store.executeTransaction([](Connection& db) { dashboard::beginDashboardTallies(db); });
@@ -67,6 +78,7 @@ void BM_BranchTallyRecount(benchmark::State& state) {
                 if (!counting) break;
             }
             state.counters["countSeconds"] = bench::branch_scale::branchSecondsSince(started);
+            state.counters["countCpuSeconds"] = processCpuSeconds() - cpuBefore;
             walker->stop();
             executor->waitUntilIdle();
             state.counters["longestLockWaitMs"] = probe.longest();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,6 +68,19 @@ protected:
         exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, shelf_location, "
              "copy_metadata_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'x')",
              {id, "uuid-" + id, kOrg, library, holding, status, shelf, metadata, createdAt});
+    }
+    // Copies W1 to W`count` of holding H1 in library A, in one statement.
+    void addCopiesOfH1(int count) {
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO copies (id, "
+             "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
+             "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
+             {count, kOrg});
+    }
+    // How many copies the count of the copy tallies has walked; -1 once it ended.
+    std::int64_t copiesWalked() {
+        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
+                                "WHERE tally_group = 'copies'");
+        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
     }
     void addMember(const std::string& id, const std::string& plan = "P1",
                    const std::optional<std::string>& expiry = std::nullopt,
@@ -619,21 +633,17 @@ TEST_F(DashboardModuleTest, AnOverviewWithoutTalliesAnswersAtOnceAndTheWalkedCou
 // disk, ends with the figures a recount in one go gives.
 TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCountsAllOnce) {
     addHolding("H1", "book");
-    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 800) INSERT INTO copies (id, "
-         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at) "
-         "SELECT 'W' || i, 'uuid-W' || i, ?, 'A', 'H1', 'available', '{}', '2026-01-01T01:00:00.000Z', 'x' FROM n",
-         {kOrg});
+    addCopiesOfH1(800);
     for (int i = 1; i <= 5; ++i) addMember("M" + std::to_string(i));
     addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
     forgetTallies();
     store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
-    const auto mark = [&] {
-        const auto walked = row("SELECT walked - (SELECT MIN(rowid) - 1 FROM copies) AS n FROM dashboard_tally_walk "
-                                "WHERE tally_group = 'copies'");
-        return walked ? (*walked)["n"].get<std::int64_t>() : -1;
-    };
+    const auto mark = [&] { return copiesWalked(); };
     ASSERT_EQ(mark(), 0);
-    store().withConnection([](sqlite::Connection& db) { dashboard::readDashboardTalliesAhead(db, 800); });
+    auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
+    const auto ahead = dashboard::countDashboardTalliesAhead(reader, 800);
+    ASSERT_TRUE(ahead);
+    EXPECT_EQ(ahead->group, "copies");
     EXPECT_EQ(mark(), 0);
     EXPECT_EQ(row("SELECT COUNT(*) AS n FROM dashboard_copy_tally")->at("n"), 0);
 
@@ -666,6 +676,73 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
     store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallies(), walked);
     EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 800);
+}
+
+// Counts read ahead on a connection of their own are added only while nothing was committed since
+// their reading began: a copy written inside their range, a write anywhere else, or their own
+// addition once made leaves them unwritten, the range then counted as it stands; consecutive
+// ranges read at once are added in their order only. The walk ends with the figures of a recount
+// in one go.
+TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinceTheirReading) {
+    addHolding("H1", "book");
+    addCopiesOfH1(600);
+    addMember("M1");
+    forgetTallies();
+    store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+    const auto mark = [&] { return copiesWalked(); };
+    auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
+    const auto add = [&](const dashboard::DashboardTalliesReadAhead& ahead) {
+        std::optional<bool> left;
+        store().executeTransaction(
+            [&](sqlite::Connection& db) { left = dashboard::addDashboardTalliesReadAhead(db, reader, ahead); });
+        return left;
+    };
+    struct Case {
+        const char* meanwhile;
+        std::function<void()> write;
+        bool added;
+        std::int64_t markAfter;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true, 100},
+        {"a copy of the range deleted", [&] { exec("UPDATE copies SET deleted_at = 'x' WHERE id = 'W150'"); }, false, 100},
+        {"a copy added past the range", [&] { addCopy("N1", "H1", "{}", "2026-01-01T01:00:00.000Z"); }, false, 100},
+        {"a member's plan changed", [&] { exec("UPDATE members SET membership_plan_id = 'P2' WHERE id = 'M1'"); }, false, 100},
+        {"nothing again", [] {}, true, 200},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.meanwhile);
+        const Json before = tallies();
+        const auto ahead = dashboard::countDashboardTalliesAhead(reader, 100);
+        ASSERT_TRUE(ahead);
+        step.write();
+        const auto left = add(*ahead);
+        EXPECT_EQ(left.has_value(), step.added);
+        if (!step.added) EXPECT_EQ(tallies(), before);
+        EXPECT_EQ(mark(), step.markAfter);
+        // Added once: their own commit refuses them a second time.
+        if (step.added) EXPECT_FALSE(add(*ahead));
+    }
+    // Two readers count the next two ranges at once: the later one is added only after the first.
+    auto second = store().openPortableDatabase(*store().databasePath(), true, true);
+    for (bool laterFirst = true;; laterFirst = false) {
+        const auto next = dashboard::countDashboardTalliesAhead(reader, 150);
+        if (!next) break;
+        const auto after = dashboard::countDashboardTalliesAhead(second, 150, 150);
+        ASSERT_TRUE(after);
+        store().executeTransaction([&](sqlite::Connection& db) {
+            if (laterFirst) EXPECT_FALSE(dashboard::addDashboardTalliesReadAhead(db, second, *after));
+            const auto left = dashboard::addDashboardTalliesReadAhead(db, reader, *next);
+            ASSERT_TRUE(left);
+            // Past the end of its group once the first range ends it.
+            EXPECT_EQ(dashboard::addDashboardTalliesReadAhead(db, second, *after).has_value(), next->upTo < next->last);
+        });
+    }
+    const Json walked = tallies();
+    EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 600);  // 600 + N1 - W150
+    forgetTallies();
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    EXPECT_EQ(tallies(), walked);
 }
 
 }  // namespace

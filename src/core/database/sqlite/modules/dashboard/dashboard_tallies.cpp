@@ -399,12 +399,32 @@ std::int64_t tallyRangeEnd(const TallyWalkStep& step, std::int64_t rows) {
     return step.last - step.walked <= most ? step.last : step.walked + most;
 }
 
-// A recount's reading part: its SELECT without the INSERT before it and the upsert after it.
-std::string tallyRecountRead(const std::string& recount) {
+// A recount's parts: the INSERT before its SELECT, the SELECT, and the upsert after it.
+struct TallyRecountParts {
+    std::string insert;
+    std::string select;
+    std::string upsert;
+};
+
+TallyRecountParts tallyRecountParts(const std::string& recount) {
     const auto select = recount.find(" SELECT ");
     const auto upsert = recount.rfind(" ON CONFLICT");
     if (select == std::string::npos || upsert == std::string::npos || upsert < select) return {};
-    return "SELECT COUNT(*) FROM (" + recount.substr(select + 1, upsert - select - 1) + ")";
+    return {recount.substr(0, select), recount.substr(select + 1, upsert - select - 1), recount.substr(upsert)};
+}
+
+// Changes whenever another connection commits to the file.
+std::int64_t tallyDataVersion(sqlite::Connection& db) { return tallyWalkNumber(db, "PRAGMA data_version", {}); }
+
+// Moves the group's mark to `upTo`, or ends its walk once that is its table's last row; answers
+// whether any range remains.
+bool endTallyRange(sqlite::Connection& db, const TallyWalkStep& step, std::size_t walking, std::int64_t upTo) {
+    if (upTo >= step.last) {
+        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {step.group->key});
+        return walking > 1;
+    }
+    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {upTo, step.group->key});
+    return true;
 }
 
 }  // namespace
@@ -427,24 +447,57 @@ bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::
         for (const auto& statement : step.group->recount) db.execute(statement, {from, upTo});
         if (spent && spent()) break;
     }
-    if (upTo >= step.last) {
-        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {step.group->key});
-        return walking.size() > 1;
-    }
-    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {upTo, step.group->key});
-    return true;
+    return endTallyRange(db, step, walking.size(), upTo);
 }
 
-void readDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows) {
+std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows,
+                                                                    std::int64_t skip) {
+    // Taken before the first read: a commit at any point after it changes it.
+    const std::int64_t readAt = tallyDataVersion(db);
     const auto walking = walkingTallyGroups(db);
-    if (walking.empty()) return;
-    const TallyWalkStep step = nextTallyWalkStep(db, walking.front());
-    if (!step.group) return;
-    const std::int64_t end = tallyRangeEnd(step, rows);
-    for (const auto& statement : step.group->recount) {
-        const std::string read = tallyRecountRead(statement);
-        if (!read.empty()) db.queryValue(read, {step.walked, end});
+    if (walking.empty()) return std::nullopt;
+    TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    if (!step.group) return std::nullopt;
+    if (skip > 0) step.walked = step.last - step.walked <= skip ? std::max(step.last, step.walked) : step.walked + skip;
+    DashboardTalliesReadAhead ahead{step.group->key, step.walked, tallyRangeEnd(step, rows), step.last, readAt, {}};
+    for (const auto& recount : step.group->recount) {
+        auto& counted = ahead.counts.emplace_back();
+        sqlite::Statement read(db, tallyRecountParts(recount).select);
+        read.bind({ahead.after, ahead.upTo});
+        while (read.step()) {
+            auto& row = counted.emplace_back();
+            for (int column = 0; column < read.columnCount(); ++column) row.push_back(read.columnValue(column));
+        }
     }
+    return ahead;
+}
+
+std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite::Connection& reader,
+                                                 const DashboardTalliesReadAhead& ahead) {
+    if (tallyDataVersion(reader) != ahead.readAt) return std::nullopt;
+    const auto walking = walkingTallyGroups(db);
+    if (walking.empty() || walking.front() != ahead.group) return std::nullopt;
+    const TallyWalkStep step = nextTallyWalkStep(db, ahead.group);
+    if (!step.group || step.walked != ahead.after || step.last != ahead.last ||
+        step.group->recount.size() != ahead.counts.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t at = 0; at < ahead.counts.size(); ++at) {
+        const auto& counted = ahead.counts[at];
+        if (counted.empty()) continue;
+        const auto parts = tallyRecountParts(step.group->recount[at]);
+        std::string values;
+        for (std::size_t column = 1; column <= counted.front().size(); ++column) {
+            values += (column == 1 ? "?" : ", ?") + std::to_string(column);
+        }
+        sqlite::Statement add(db, parts.insert + " VALUES (" + values + ")" + parts.upsert);
+        for (const auto& row : counted) {
+            add.bindInPlace(row);
+            while (add.step()) {
+            }
+        }
+    }
+    return endTallyRange(db, step, walking.size(), ahead.upTo);
 }
 
 void ensureDashboardTallies(sqlite::Connection& db) {

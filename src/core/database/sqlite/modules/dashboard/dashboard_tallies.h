@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,29 @@ std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
 // the range is counted in eighths and ends after the first eighth for which `spent` answers true,
 // so that cold pages or a loaded disk shorten the range instead of lengthening the hold.
 bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent = {});
-// Reads the rows the next walk of `rows` rowids would count, with the rows they are counted under,
-// writing nothing: on a connection of its own, without the store's lock, it brings their pages into
-// the system's cache, so that the walk does not read them from the disk with the store held.
-void readDashboardTalliesAhead(sqlite::Connection& db, std::int64_t rows);
+// The counts of the next walk's range, read on a connection of its own without the store's lock:
+// for each of the group's recounts, its grouped rows (the keys, then the count).
+struct DashboardTalliesReadAhead {
+    std::string group;
+    std::int64_t after = 0;     // the mark the range starts after
+    std::int64_t upTo = 0;      // its last rowid
+    std::int64_t last = 0;      // the walked table's last rowid then
+    std::int64_t readAt = 0;    // the reading connection's data version before it read
+    std::vector<std::vector<std::vector<sqlite::Value>>> counts;
+};
+// Counts on `reader` (never the store's own connection) what the next walk of `rows` rowids would
+// count, writing nothing; nothing when no count is under way. With `skip`, the range after the
+// first `skip` rowids past the mark: several readers count consecutive ranges at once, added in
+// their order.
+std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Connection& reader, std::int64_t rows,
+                                                                    std::int64_t skip = 0);
+// With the store held, adds counts read ahead and moves the mark past their range, as
+// walkDashboardTallies would have, when nothing reached the file since `reader` began to read them
+// (writes reach it through the store's connection, which the caller holds) and the walk still
+// stands at their range's start. Else writes nothing and answers nothing; otherwise whether any
+// range remains.
+std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite::Connection& reader,
+                                                 const DashboardTalliesReadAhead& ahead);
 
 // Whether every group whose source tables exist has its tallies and all of its triggers; from the
 // schema names the connection keeps per schema version, without a read of the stored schema.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include <sqlcipher/sqlite3.h>
 
@@ -19,11 +20,20 @@ namespace {
 constexpr std::size_t kMostRowsPerRange = 1 << 20;
 constexpr std::size_t kFirstRowsPerRange = 2048;
 constexpr auto kHoldAim = std::chrono::milliseconds(40);
+// A range read ahead holds nothing: longer ones cost fewer transactions, shorter ones less work
+// lost to a commit that comes in meanwhile.
+constexpr auto kReadAim = std::chrono::milliseconds(100);
+
+sqlite::HoldPacedBatch pacedByHold() { return {kMostRowsPerRange, kFirstRowsPerRange, kHoldAim}; }
+sqlite::HoldPacedBatch pacedByRead() { return {kMostRowsPerRange, kFirstRowsPerRange, kReadAim}; }
 
 }  // namespace
 
 DashboardTallyWalker::DashboardTallyWalker(SqliteDatabase& database, std::shared_ptr<BackgroundExecutor> executor)
-    : _database(database), _executor(std::move(executor)), _rows(kMostRowsPerRange, kFirstRowsPerRange, kHoldAim) {}
+    : _database(database),
+      _executor(std::move(executor)),
+      _rows(pacedByHold()),
+      _aheadRows(pacedByRead()) {}
 
 DashboardTallyWalker::~DashboardTallyWalker() {
     std::lock_guard run(_runMutex);
@@ -47,7 +57,9 @@ void DashboardTallyWalker::stop() {
         _stopped = true;
     }
     // A read ahead stops at once; a range that writes ends its connections when it is done.
-    if (sqlite3* reading = _reading.load()) sqlite3_interrupt(reading);
+    for (auto& reading : _reading) {
+        if (sqlite3* handle = reading.load()) sqlite3_interrupt(handle);
+    }
     std::unique_lock run(_runMutex, std::try_to_lock);
     if (run) endRun();
 }
@@ -61,38 +73,70 @@ void DashboardTallyWalker::endRun() {
         }
         _run.reset();
     }
-    _reader.reset();
+    _readers.clear();
 }
 
-void DashboardTallyWalker::readAhead(std::size_t rows) {
-    if (_readerRefused) return;
+bool DashboardTallyWalker::follow(const std::string& group) {
+    // A row of another group costs another time: its pacing starts again from a small range, else
+    // the first member range took the size the cheaper copy rows had grown to.
+    if (group == _group) return false;
+    _group = group;
+    _rows = pacedByHold();
+    _aheadRows = pacedByRead();
+    return true;
+}
+
+std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size_t rows) {
+    std::vector<DashboardTalliesReadAhead> ranges;
+    if (_readerRefused) return ranges;
     try {
-        if (!_reader) {
+        if (_readers.empty()) {
             const auto file = _database.databasePath();
             if (!file) {
                 _readerRefused = true;
-                return;
+                return ranges;
             }
-            // Keyed with the store's key, read only.
-            _reader.emplace(_database.openPortableDatabase(*file, true, true));
+            for (std::size_t at = 0; at < kReaders; ++at) {
+                // Keyed with the store's key, read only; the cache holds a range's pages for its
+                // second recount.
+                _readers.push_back(_database.openPortableDatabase(*file, true, true));
+                _readers.back().execute("PRAGMA cache_size = -16384");
+            }
         }
-        _reading = _reader->handle();
-        struct Done {
-            std::atomic<sqlite3*>& reading;
-            ~Done() { reading = nullptr; }
-        } done{_reading};
         {
             std::lock_guard lock(_mutex);
-            if (_stopped) return;
+            if (_stopped) return ranges;
         }
-        readDashboardTalliesAhead(*_reader, static_cast<std::int64_t>(rows));
+        std::array<std::optional<DashboardTalliesReadAhead>, kReaders> read;
+        std::array<std::exception_ptr, kReaders> failed;
+        const auto count = [&](std::size_t at) {
+            _reading[at] = _readers[at].handle();
+            try {
+                read[at] = countDashboardTalliesAhead(_readers[at], static_cast<std::int64_t>(rows),
+                                                      static_cast<std::int64_t>(at * rows));
+            } catch (...) {
+                failed[at] = std::current_exception();
+            }
+            _reading[at] = nullptr;
+        };
+        std::vector<std::thread> others;
+        for (std::size_t at = 1; at < kReaders; ++at) others.emplace_back(count, at);
+        count(0);
+        for (auto& other : others) other.join();
+        for (std::size_t at = 0; at < kReaders; ++at) {
+            if (failed[at]) std::rethrow_exception(failed[at]);
+            if (!read[at]) break;
+            ranges.push_back(std::move(*read[at]));
+        }
     } catch (const std::exception& error) {
-        // Only a warm-up: the ranges read their rows under the lock alone from here on.
+        // The ranges are counted with the store held from here on.
         std::lock_guard lock(_mutex);
         if (!_stopped) SupportLogger::error("DashboardTallyWalker", "Reading the next range ahead failed", error.what());
-        _reader.reset();
+        _readers.clear();
         _readerRefused = !_stopped;
+        ranges.clear();
     }
+    return ranges;
 }
 
 void DashboardTallyWalker::walkOneRange() {
@@ -107,32 +151,43 @@ void DashboardTallyWalker::walkOneRange() {
     }
     bool more = false;
     try {
-        std::size_t rows = 0;
+        std::size_t aheadRows = 0;
         {
             std::lock_guard lock(_mutex);
-            rows = _rows.size();
+            aheadRows = _aheadRows.size();
         }
-        readAhead(rows);
+        // Pacing only: how long the reading took, not a time of the library's.
+        const auto reading = std::chrono::steady_clock::now();
+        const auto ahead = readAhead(aheadRows);
+        const auto read = std::chrono::steady_clock::now() - reading;
+        bool paced = false;  // whether the reading's size was this group's
         {
             std::lock_guard lock(_mutex);
             if (_stopped) {
                 endRun();
                 return;
             }
+            paced = !ahead.empty() && !follow(ahead.front().group);
         }
         if (!_run) _run = std::make_unique<sqlite::UnflushedRun>(_database);
-        // Pacing only: how long this range held the store, not a time of the library's.
+        bool added = false;
         const auto took = _run->transaction([&](sqlite::Connection& db) {
             const auto held = std::chrono::steady_clock::now();
-            // A row of another group costs another time: its pacing starts again from a small range,
-            // else the first member range took the size the cheaper copy rows had grown to.
+            for (std::size_t at = 0; at < ahead.size(); ++at) {
+                const auto left = addDashboardTalliesReadAhead(db, _readers[at], ahead[at]);
+                if (!left) break;
+                more = *left;
+                added = true;
+                if (!more) break;
+            }
+            if (added) return;
+            // Something was written meanwhile: the range is counted again as it now stands (its
+            // pages are warm from the reading).
             const auto walking = walkingTallyGroups(db);
+            std::size_t rows = 0;
             {
                 std::lock_guard lock(_mutex);
-                if (!walking.empty() && walking.front() != _group) {
-                    _group = walking.front();
-                    _rows = sqlite::HoldPacedBatch(kMostRowsPerRange, kFirstRowsPerRange, kHoldAim);
-                }
+                if (!walking.empty()) follow(walking.front());
                 rows = _rows.size();
             }
             // Pages the read ahead missed (a range of another group, a cold disk) end the range
@@ -142,7 +197,10 @@ void DashboardTallyWalker::walkOneRange() {
         });
         {
             std::lock_guard lock(_mutex);
-            _rows.held(took);
+            if (!added) _rows.held(took);
+            // Sized so that the reading takes about its aim and the adding holds the store about
+            // as long as a range counted with it held.
+            if (paced) _aheadRows.held(std::max(read, added ? took * kReadAim.count() / kHoldAim.count() : read));
         }
         // The store stays free about as long as the range held it, so that a summary's short reads,
         // each queued behind a range otherwise, run together between two ranges.

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/hold_paced_batch.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -23,11 +26,13 @@ struct sqlite3;
 namespace shelvora::dashboard {
 
 // Walks the dashboard tallies' counts under way (beginDashboardTallies) on a background executor:
-// each task counts one rowid range in its own transaction, sized to hold the store about 40 ms and
-// cut short once that time is spent, then posts the next, until every group is counted. The store
-// stays free between ranges. Each range's rows are first read on a connection of its own without
-// the store's lock (cold pages come from the disk then), and the commits do not wait for the disk
-// (a lost one only leaves its range to be counted again); the log is copied aside.
+// each task counts a few consecutive rowid ranges, then posts the next, until every group is
+// counted. The ranges are counted at once on connections of their own without the store's lock
+// (cold pages come from the disk while other ranges count), and their counts are added in one
+// short transaction when nothing was committed meanwhile; else the next range is counted again in
+// its own transaction, sized to hold the store about 40 ms and cut short once that time is spent,
+// after which the store stays free about as long. The commits do not wait for the disk (a lost one only
+// leaves its range to be counted again); the log is copied aside.
 class DashboardTallyWalker : public std::enable_shared_from_this<DashboardTallyWalker> {
 public:
     DashboardTallyWalker(SqliteDatabase& database, std::shared_ptr<BackgroundExecutor> executor);
@@ -41,7 +46,12 @@ public:
 
 private:
     void walkOneRange();
-    void readAhead(std::size_t rows);
+    // The counts of the next ranges of `rows` rowids, read on the walk's own connections, in
+    // order up to the first that could not be read; none when it has no connections.
+    std::vector<DashboardTalliesReadAhead> readAhead(std::size_t rows);
+    // Paces every range from a small one again when the walk reaches another group.
+    // Answers whether it did.
+    bool follow(const std::string& group);
     // Closes the walk's own connections (its reader and its copies of the log).
     void endRun();
 
@@ -50,13 +60,18 @@ private:
     std::mutex _mutex;
     bool _posted = false;
     bool _stopped = false;
+    // Ranges counted with the store held, sized by their hold; ranges read ahead, by the time
+    // their reading took and by the hold of the transaction that adds them.
     sqlite::HoldPacedBatch _rows;
+    sqlite::HoldPacedBatch _aheadRows;
     // The group the last range walked.
     std::string _group;
     // Held while a range reads or writes through the connections below.
     std::mutex _runMutex;
-    std::optional<sqlite::Connection> _reader;
-    std::atomic<sqlite3*> _reading{nullptr};  // the reader's handle while it reads, for stop() to interrupt
+    static constexpr std::size_t kReaders = 3;
+    std::vector<sqlite::Connection> _readers;
+    // Their handles while they read, for stop() to interrupt.
+    std::array<std::atomic<sqlite3*>, kReaders> _reading{};
     bool _readerRefused = false;  // no file or key to open it with: ranges read under the lock only
     std::unique_ptr<sqlite::UnflushedRun> _run;
 };
