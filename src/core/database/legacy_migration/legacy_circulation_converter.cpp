@@ -42,6 +42,24 @@ std::string circulationMetadataText(const Json& row) {
     return text;
 }
 
+// The keys every circulation event of a loan or reservation opens with, in the order its row keeps.
+Json circulationEventOpening(const std::string& eventId, const LegacyConversionContext& ctx,
+                             const std::string& transactionId, const std::string& copyId,
+                             const std::string& libraryCatalogId, const std::string& memberId) {
+    Json row = legacyObjectWithRoom(24);
+    legacyPut(row, "id", eventId);
+    legacyPut(row, "event_uuid", eventId);
+    legacyPut(row, "tenant_id", ctx.tenantId);
+    legacyPut(row, "library_id", ctx.libraryId);
+    legacyPut(row, "root_transaction_id", transactionId);
+    legacyPut(row, "transaction_id", transactionId);
+    legacyPut(row, "copy_id", copyId);
+    legacyPut(row, "copy_uuid", copyId);
+    legacyPut(row, "library_catalog_id", libraryCatalogId);
+    legacyPut(row, "member_id", memberId);
+    return row;
+}
+
 }  // namespace
 
 LegacyCirculationConverter::LegacyCirculationConverter(LegacyConversionContext& context,
@@ -175,17 +193,7 @@ void LegacyCirculationConverter::convertIssues() {
         const auto event = [&](const std::string& type, const Json& occurredAt, const Json& dueBefore,
                                const Json& dueAfter) {
             const std::string eventId = ctx.id("circulation-event-" + type, rowKey);
-            Json row2 = legacyObjectWithRoom(24);
-            legacyPut(row2, "id", eventId);
-            legacyPut(row2, "event_uuid", eventId);
-            legacyPut(row2, "tenant_id", ctx.tenantId);
-            legacyPut(row2, "library_id", ctx.libraryId);
-            legacyPut(row2, "root_transaction_id", transactionId);
-            legacyPut(row2, "transaction_id", transactionId);
-            legacyPut(row2, "copy_id", *copyId);
-            legacyPut(row2, "copy_uuid", *copyId);
-            legacyPut(row2, "library_catalog_id", libraryCatalogId);
-            legacyPut(row2, "member_id", *memberId);
+            Json row2 = circulationEventOpening(eventId, ctx, transactionId, *copyId, libraryCatalogId, *memberId);
             legacyPut(row2, "event_type", type);
             legacyPut(row2, "status", active ? "active" : "completed");
             legacyPut(row2, "occurred_at", occurredAt);
@@ -264,17 +272,7 @@ void LegacyCirculationConverter::convertReservations() {
         ctx.bundle.addRow("circulation_transactions", std::move(transaction));
 
         const std::string eventId = ctx.id("reservation-event", rowKey);
-        Json event = legacyObjectWithRoom(24);
-        legacyPut(event, "id", eventId);
-        legacyPut(event, "event_uuid", eventId);
-        legacyPut(event, "tenant_id", ctx.tenantId);
-        legacyPut(event, "library_id", ctx.libraryId);
-        legacyPut(event, "root_transaction_id", transactionId);
-        legacyPut(event, "transaction_id", transactionId);
-        legacyPut(event, "copy_id", *copyId);
-        legacyPut(event, "copy_uuid", *copyId);
-        legacyPut(event, "library_catalog_id", libraryCatalogId);
-        legacyPut(event, "member_id", *memberId);
+        Json event = circulationEventOpening(eventId, ctx, transactionId, *copyId, libraryCatalogId, *memberId);
         legacyPut(event, "event_type", "reserve");
         legacyPut(event, "status", isOpen ? "active" : status);
         legacyPut(event, "occurred_at", placedAt);
