@@ -1,7 +1,9 @@
 // One book with one copy added by hand, as the item form saves it, into library L1 of a store
 // read once by the dashboard (its tallies' triggers in place) and never analysed: first Arg 0, a
 // store of a few holdings; 1, the bulk import's store of 250,000 holdings and 600,000 copies
-// (150,000 of them in L1). Second Arg: 0 the book's creation is timed, 1 an edit of its record
+// (150,000 of them in L1), which is seeded with set-based inserts, not through the import; 2, that
+// store after an import of 2,000 rows through the import's own calls (untimed), as a library is
+// after it moved its catalogue in. Second Arg: 0 the book's creation is timed, 1 an edit of its record
 // (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
 // store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
 // same in both (for an edit or deletion, with the book's creation).
@@ -9,12 +11,14 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 
@@ -22,8 +26,29 @@ namespace {
 
 using shelvora::collection::Json;
 
+// Rows of one book each with one copy, imported into L1 through the import's calls.
+void importIntoL1(shelvora::SqliteDatabase& store, int total) {
+    auto& jobs = store.collectionItems().importJobs();
+    const std::string id = jobs.createCollectionImportJob("local-organization", false, total, "", "create")["job"]["id"];
+    for (int start = 1; start <= total; start += 1000) {
+        Json rows = Json::array();
+        for (int i = start; i < std::min(total + 1, start + 1000); ++i) {
+            rows.push_back(
+                {{"libraryIds", Json::array({"L1"})},
+                 {"materialTypeKey", "book"},
+                 {"materialTypeName", "Book"},
+                 {"dataFields", {{"basic", {{"title", "Imported " + std::to_string(i)}, {"author", "B. Author"}}}}},
+                 {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack B"}}})}});
+        }
+        jobs.appendCollectionImportJobRows("local-organization", id, rows, start);
+    }
+    jobs.startCollectionImportJob("local-organization", id);
+    while (jobs.processCollectionImportJob("local-organization", id, 1000)["hasMore"] == true) {
+    }
+}
+
 void BM_OneBookByHand(benchmark::State& state) {
-    const bool large = state.range(0) == 1;
+    const bool large = state.range(0) >= 1;
     const auto pristine = large ? shelvora::bench::pristineBenchStore(
                                       "shelvora-bulk-import-250k-v1.sqlite",
                                       [](shelvora::sqlite::Connection& db) {
@@ -35,6 +60,7 @@ void BM_OneBookByHand(benchmark::State& state) {
                                                                       });
     shelvora::bench::BenchStoreCopy copy(pristine);
     copy.readDashboardOnce("local-organization", "L1");
+    if (state.range(0) == 2) importIntoL1(*copy.store, 2000);
     copy.flushToDisk();
     shelvora::collection::ItemCreation creation(*copy.store, copy.store->collectionItems().schema());
     const auto pages = [&](int counter) {
@@ -78,6 +104,6 @@ void BM_OneBookByHand(benchmark::State& state) {
     state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
     state.counters["pagesReadPerBook"] = misses / book;
 }
-BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -155,9 +155,11 @@ void ItemBatchDeletion::detachTenantCatalogsWithoutActiveLibraries(sqlite::Conne
     const auto ids = batch::distinctTexts(tenantCatalogIds);
     if (ids.empty()) return;
     const auto now = utcNow();
+    // The organization and attached terms only filter: without statistics the planner otherwise
+    // walks the index of the organization's attached records, every record after an import.
     executor.execute(
         "UPDATE tenant_catalogs SET detached_at = ?, updated_at = ?"
-        " WHERE tenant_id = ? AND detached_at IS NULL AND id IN (SELECT value FROM json_each(?))"
+        " WHERE +tenant_id = ? AND +detached_at IS NULL AND id IN (SELECT value FROM json_each(?))"
         " AND NOT EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.tenant_id = tenant_catalogs.tenant_id"
         " AND lc.tenant_catalog_id = tenant_catalogs.id AND lc.deleted_at IS NULL)",
         {now, now, tenantId, boundList(ids)});

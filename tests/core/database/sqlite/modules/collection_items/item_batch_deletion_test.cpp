@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/modules/collection_items/batch_seed.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 
@@ -23,6 +25,23 @@ protected:
     Json remove(const std::vector<std::string>& ids) {
         return collection::ItemBatchDeletion(store(), collectionItems().schema())
             .batchDeleteCollectionItemRows(kTenant, ids);
+    }
+    // Pages asked of the cache (found there or read) while one record is deleted.
+    long long pagesToRemove(const std::string& id) {
+        const auto pages = [this](bool reset) {
+            long long total = 0;
+            store().withConnection([&](sqlite::Connection& db) {
+                for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+                    int current = 0, highest = 0;
+                    sqlite3_db_status(db.handle(), counter, &current, &highest, reset ? 1 : 0);
+                    total += current;
+                }
+            });
+            return total;
+        };
+        pages(true);
+        EXPECT_EQ(remove({id})["deleted"], 1);
+        return pages(false);
     }
     bool detached(const std::string& tenantCatalogId) {
         return !row("SELECT detached_at FROM tenant_catalogs WHERE id = ?", {tenantCatalogId})
@@ -73,6 +92,29 @@ TEST_F(ItemBatchDeletionTest, RepeatedAndPaddedIdsDeleteARecordOnceWithItsCopies
     remove({"LC3"});
     EXPECT_TRUE(detached("TC1"));
     EXPECT_EQ(count("catalogs"), 2);
+}
+
+// After an import the organization has many attached records; deleting one held by a single library
+// detaches it by its id, not by walking every attached record (the store has no planner statistics).
+TEST_F(ItemBatchDeletionTest, DeletingABookReadsNoMorePagesAfterManyRecordsArrive) {
+    addRecord("C3", "TC3", "LC4", "L1", "Kim", "book");
+    addRecord("C4", "TC4", "LC5", "L1", "Ulysses", "book");
+    const auto fewRecords = pagesToRemove("LC4");
+    EXPECT_TRUE(detached("TC3"));
+
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)"
+         " INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at)"
+         " SELECT 'IC' || i, 'IC' || i, 'Imported ' || i, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z' FROM n");
+    exec("INSERT INTO tenant_catalogs (id, tenant_catalog_uuid, tenant_id, catalog_id, material_type_key,"
+         " local_metadata_json, created_at, updated_at)"
+         " SELECT 'I' || id, 'I' || id, ?, id, 'book', '{}', created_at, updated_at FROM catalogs WHERE id LIKE 'IC%'",
+         {kTenant});
+    ASSERT_EQ(countWhere("SELECT COUNT(*) FROM tenant_catalogs WHERE detached_at IS NULL"), 20'003);
+
+    const auto manyRecords = pagesToRemove("LC5");
+    EXPECT_TRUE(detached("TC4"));
+    // Deeper trees cost a few pages more; a walk of the attached records costs ten times as many.
+    EXPECT_LE(manyRecords, 2 * fewRecords) << "few records: " << fewRecords << " pages";
 }
 
 TEST_F(ItemBatchDeletionTest, IdsWithoutALiveRecordAreSkippedAndAloneWriteNothing) {
