@@ -14,6 +14,18 @@
 
 namespace shelvora::testing {
 
+// The pages the connection has asked of its cache (found there or read from the file) since the
+// counters were last reset; `reset` starts them again from zero.
+inline long long cachePagesAsked(sqlite::Connection& db, bool reset) {
+    long long pages = 0;
+    for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+        int current = 0, highest = 0;
+        sqlite3_db_status(db.handle(), counter, &current, &highest, reset ? 1 : 0);
+        pages += current;
+    }
+    return pages;
+}
+
 // Records the text of every statement the connection starts while it lives (as prepared, before
 // its values are bound).
 class StatementTrace {

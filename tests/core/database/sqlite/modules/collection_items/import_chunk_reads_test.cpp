@@ -97,13 +97,7 @@ protected:
         ChunkReads reads;
         const auto pageCounters = [this](bool reset) {
             long long pages = 0;
-            store().withConnection([&](sqlite::Connection& db) {
-                for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
-                    int current = 0, highest = 0;
-                    sqlite3_db_status(db.handle(), counter, &current, &highest, reset ? 1 : 0);
-                    pages += current;
-                }
-            });
+            store().withConnection([&](sqlite::Connection& db) { pages = testing::cachePagesAsked(db, reset); });
             return pages;
         };
         pageCounters(true);

@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/collection_items/batch_seed.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -30,13 +31,7 @@ protected:
     long long pagesToRemove(const std::string& id) {
         const auto pages = [this](bool reset) {
             long long total = 0;
-            store().withConnection([&](sqlite::Connection& db) {
-                for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
-                    int current = 0, highest = 0;
-                    sqlite3_db_status(db.handle(), counter, &current, &highest, reset ? 1 : 0);
-                    total += current;
-                }
-            });
+            store().withConnection([&](sqlite::Connection& db) { total = testing::cachePagesAsked(db, reset); });
             return total;
         };
         pages(true);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -43,14 +44,9 @@ protected:
     long long pagesOf(const std::function<void(sqlite::Connection&)>& work) {
         long long pages = 0;
         inTransaction([&](sqlite::Connection& db) {
-            int current = 0, highest = 0;
-            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_HIT, &current, &highest, 1);
-            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
+            testing::cachePagesAsked(db, true);
             work(db);
-            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_HIT, &current, &highest, 1);
-            pages += current;
-            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
-            pages += current;
+            pages = testing::cachePagesAsked(db, true);
         });
         return pages;
     }
