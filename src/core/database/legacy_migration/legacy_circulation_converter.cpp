@@ -42,6 +42,22 @@ std::string circulationMetadataText(const Json& row) {
     return text;
 }
 
+// The keys every loan's and reservation's transaction opens with, in the order its row keeps.
+Json circulationTransactionOpening(const std::string& transactionId, const LegacyConversionContext& ctx,
+                                   const std::string& copyId, const std::string& libraryCatalogId,
+                                   const std::string& memberId) {
+    Json row = legacyObjectWithRoom(24);
+    legacyPut(row, "id", transactionId);
+    legacyPut(row, "circulation_transaction_uuid", transactionId);
+    legacyPut(row, "tenant_id", ctx.tenantId);
+    legacyPut(row, "library_id", ctx.libraryId);
+    legacyPut(row, "copy_id", copyId);
+    legacyPut(row, "copy_uuid", copyId);
+    legacyPut(row, "library_catalog_id", libraryCatalogId);
+    legacyPut(row, "member_id", memberId);
+    return row;
+}
+
 // The keys every circulation event of a loan or reservation opens with, in the order its row keeps.
 Json circulationEventOpening(const std::string& eventId, const LegacyConversionContext& ctx,
                              const std::string& transactionId, const std::string& copyId,
@@ -167,15 +183,7 @@ void LegacyCirculationConverter::convertIssues() {
         const std::string transactionId = ctx.id("circulation", rowKey);
         const std::string& libraryCatalogId = place->libraryCatalogId;
         const Json openedAt = startOf(issueDate);
-        Json transaction = legacyObjectWithRoom(24);
-        legacyPut(transaction, "id", transactionId);
-        legacyPut(transaction, "circulation_transaction_uuid", transactionId);
-        legacyPut(transaction, "tenant_id", ctx.tenantId);
-        legacyPut(transaction, "library_id", ctx.libraryId);
-        legacyPut(transaction, "copy_id", *copyId);
-        legacyPut(transaction, "copy_uuid", *copyId);
-        legacyPut(transaction, "library_catalog_id", libraryCatalogId);
-        legacyPut(transaction, "member_id", *memberId);
+        Json transaction = circulationTransactionOpening(transactionId, ctx, *copyId, libraryCatalogId, *memberId);
         legacyPut(transaction, "transaction_type", renewDate ? "renewal" : "issue");
         legacyPut(transaction, "status", active ? "issued" : returned ? "returned" : "historical");
         transaction["active_copy_lookup_key"] =
@@ -250,15 +258,7 @@ void LegacyCirculationConverter::convertReservations() {
         const std::string& libraryCatalogId = place->libraryCatalogId;
         const std::string transactionId = ctx.id("reservation", rowKey);
 
-        Json transaction = legacyObjectWithRoom(24);
-        legacyPut(transaction, "id", transactionId);
-        legacyPut(transaction, "circulation_transaction_uuid", transactionId);
-        legacyPut(transaction, "tenant_id", ctx.tenantId);
-        legacyPut(transaction, "library_id", ctx.libraryId);
-        legacyPut(transaction, "copy_id", *copyId);
-        legacyPut(transaction, "copy_uuid", *copyId);
-        legacyPut(transaction, "library_catalog_id", libraryCatalogId);
-        legacyPut(transaction, "member_id", *memberId);
+        Json transaction = circulationTransactionOpening(transactionId, ctx, *copyId, libraryCatalogId, *memberId);
         legacyPut(transaction, "transaction_type", "reservation");
         legacyPut(transaction, "status", isOpen ? "reserved" : status);
         legacyPut(transaction, "active_copy_lookup_key", nullptr);
