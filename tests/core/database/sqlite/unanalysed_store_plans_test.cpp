@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
@@ -217,6 +220,108 @@ TEST_F(UnanalysedStorePlansTest, AHandDeletionReachesItsHoldingAndCopiesThroughT
         }
     });
     EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// The two derived rows of a holding (its copy summary and its search row) are read only by the
+// holding's id: every statement that names them, from an import, a hand entry, the list's pages
+// under each sort, filter and smart list that joins them, the desk's lookup and a deletion, and
+// every trigger, plans the same with their ten former indexes put back, and no plan uses one.
+TEST_F(UnanalysedStorePlansTest, TheHoldingsDerivedRowsAreReadByTheirKeyAlone) {
+    const std::vector<std::pair<std::string, std::string>> former = {
+        {"idx_library_catalog_summary_library_lookup", "library_catalog_copy_summary (tenant_id, library_id)"},
+        {"idx_library_catalog_summary_status_lookup", "library_catalog_copy_summary (tenant_id, status_summary)"},
+        {"idx_library_catalog_summary_library_status_lookup",
+         "library_catalog_copy_summary (tenant_id, library_id, status_summary)"},
+        {"idx_copy_search_index_library_lookup", "copy_search_index (tenant_id, library_id)"},
+        {"idx_copy_search_index_catalog_lookup", "copy_search_index (tenant_id, catalog_id)"},
+        {"idx_copy_search_index_material_lookup", "copy_search_index (tenant_id, material_type_key)"},
+        {"idx_copy_search_index_library_material_lookup", "copy_search_index (tenant_id, library_id, material_type_key)"},
+        {"idx_copy_search_index_library_refreshed_lookup", "copy_search_index (tenant_id, library_id, refreshed_at)"},
+        {"idx_copy_search_index_title_lookup", "copy_search_index (tenant_id, title_text)"},
+        {"idx_copy_search_index_library_title_lookup", "copy_search_index (tenant_id, library_id, title_text)"},
+    };
+    for (const auto& [name, on] : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
+    }
+    for (int i = 1; i <= 8; ++i) {
+        Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, copyRows(1, "HELD-" + std::to_string(i) + "-"));
+        creation().createCollectionItemRow(held);
+    }
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        auto& jobs = collectionItems().importJobs();
+        Json rows = Json::array();
+        for (int i = 1; i <= 3; ++i) {
+            Json row = payload("Imported " + std::to_string(i), {"L1"}, copyRows(1, "IMP-" + std::to_string(i) + "-"));
+            row.erase("tenant_id");
+            rows.push_back(row);
+        }
+        const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", "create")["job"]["id"];
+        jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
+        jobs.startCollectionImportJob(kTenant, job);
+        jobs.processCollectionImportJob(kTenant, job, 10);
+        Json book = payload("By hand", {"L1"}, copyRows(2, "HAND-"));
+        const std::string byHand = creation().createCollectionItemRow(book)["id"];
+        auto& list = collectionItems().itemList();
+        std::vector<collection::CollectionListFilter> filters(1);
+        filters.emplace_back().search = "held";
+        filters.back().searchField = "all";
+        filters.emplace_back().status = "Available";
+        filters.emplace_back().status = "issued";
+        filters.emplace_back().identifierState = "missing_copy_identifier";
+        for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
+            filters.emplace_back().smartList = smart;
+        }
+        const std::size_t unscoped = filters.size();
+        for (std::size_t i = 0; i < unscoped; ++i) {
+            filters.push_back(filters[i]);
+            filters.back().libraryId = "L1";
+        }
+        for (const auto& filter : filters) {
+            for (const char* sort : {"", "title", "copies", "status"}) {
+                collection::CollectionItemPageRequest request;
+                request.tenantId = kTenant;
+                request.limit = 5;
+                request.filter = filter;
+                if (*sort != '\0') request.sortKey = sort;
+                list.getCollectionItemRows(request);
+            }
+            list.countCollectionItemRows(kTenant, filter);
+        }
+        list.getCollectionItemRowById(kTenant, byHand);
+        collectionItems().circulation().lookupCirculationCopies(kTenant, "HELD-1-1", "issue", "L1", 5);
+        collectionItems().circulation().lookupCirculationCopies(kTenant, "Held", "issue", "", 5);
+        collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
+        for (const auto& statement : recorded.statements()) statements.push_back(statement);
+    }
+    for (const auto& [name, sql] : triggers()) {
+        for (const auto& statement : testing::triggerStatements(sql)) statements.push_back(statement);
+    }
+    std::erase_if(statements, [](const std::string& sql) {
+        return sql.find("library_catalog_copy_summary") == std::string::npos &&
+               sql.find("copy_search_index") == std::string::npos;
+    });
+    EXPECT_GT(statements.size(), 20U);
+    const auto plans = [&] {
+        std::map<std::string, std::string> planned;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& sql : statements) {
+                std::string error;
+                std::string plan;
+                for (const auto& step : testing::planSteps(db, sql, error)) plan += step + "\n";
+                planned[sql] = error.empty() ? plan : "not planned: " + error;
+            }
+        });
+        return planned;
+    };
+    const auto now = plans();
+    for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
+    const auto before = plans();
+    for (const auto& [sql, plan] : before) {
+        EXPECT_EQ(now.at(sql), plan) << sql;
+        for (const auto& [name, on] : former) EXPECT_EQ(plan.find(name), std::string::npos) << plan << sql;
+    }
 }
 
 }  // namespace

@@ -489,6 +489,45 @@ TEST(CatalogueBackfillMigrations, HoldingAndCopyIndexesNoLookupNeedsAreDroppedAn
     EXPECT_NO_THROW(runMigration(fresh, kHoldingCopyIndexes));
 }
 
+// --- The holdings' derived rows read by their key alone ------------------------------------------
+
+// A store of an older build carries ten indexes on the holdings' copy summaries and search rows.
+// The migration drops them all and keeps the rows and their keys; a new store has none to drop.
+TEST(CatalogueBackfillMigrations, TheDerivedHoldingRowsKeepOnlyTheirKeys) {
+    constexpr const char* kDerivedIndexes = "2026_12_31_000200_derived_holding_row_indexes";
+    EXPECT_EQ(registered(kDerivedIndexes)->description(),
+              "Drop the indexes of the holdings' derived rows, which are read only by their key");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE library_catalog_copy_summary (library_catalog_id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT,
+            status_summary TEXT);
+        CREATE TABLE copy_search_index (library_catalog_id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT,
+            catalog_id TEXT, material_type_key TEXT, title_text TEXT, refreshed_at TEXT);
+        INSERT INTO library_catalog_copy_summary VALUES ('h1', 't', 'l', 'available');
+        INSERT INTO copy_search_index VALUES ('h1', 't', 'l', 'c1', 'book', 'dune', '2026-01-01');
+        CREATE INDEX idx_library_catalog_summary_library_lookup ON library_catalog_copy_summary(tenant_id, library_id);
+        CREATE INDEX idx_library_catalog_summary_status_lookup ON library_catalog_copy_summary(tenant_id, status_summary);
+        CREATE INDEX idx_library_catalog_summary_library_status_lookup ON library_catalog_copy_summary(tenant_id, library_id, status_summary);
+        CREATE INDEX idx_copy_search_index_library_lookup ON copy_search_index(tenant_id, library_id);
+        CREATE INDEX idx_copy_search_index_catalog_lookup ON copy_search_index(tenant_id, catalog_id);
+        CREATE INDEX idx_copy_search_index_material_lookup ON copy_search_index(tenant_id, material_type_key);
+        CREATE INDEX idx_copy_search_index_library_material_lookup ON copy_search_index(tenant_id, library_id, material_type_key);
+        CREATE INDEX idx_copy_search_index_library_refreshed_lookup ON copy_search_index(tenant_id, library_id, refreshed_at);
+        CREATE INDEX idx_copy_search_index_title_lookup ON copy_search_index(tenant_id, title_text);
+        CREATE INDEX idx_copy_search_index_library_title_lookup ON copy_search_index(tenant_id, library_id, title_text);
+    )sql");
+    runMigration(db, kDerivedIndexes);
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND tbl_name IN "
+                         "('library_catalog_copy_summary', 'copy_search_index') AND sql IS NOT NULL"),
+              "0");
+    EXPECT_EQ(textOf(db, "SELECT status_summary FROM library_catalog_copy_summary WHERE library_catalog_id = 'h1'"),
+              "available");
+    EXPECT_EQ(textOf(db, "SELECT title_text FROM copy_search_index WHERE library_catalog_id = 'h1'"), "dune");
+    EXPECT_THROW(db.execute("INSERT INTO copy_search_index (library_catalog_id) VALUES ('h1')"), sqlite::SqliteError);
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kDerivedIndexes));
+}
+
 // --- Staged import payloads in a table of their own -----------------------------------------------
 
 // Rows staged by an older build carry their payload in the row. The move keeps each payload byte

@@ -162,6 +162,9 @@ void ensureBatchAndDerivedTables(sqlite::Connection& db) {
                   {{"idx_copy_batches_uuid", "copy_batch_uuid", true},
                    {"idx_copy_batches_library_lookup", "tenant_id, library_id"}});
 
+    // The two derived rows of a holding are read only by their holding's id (joined to the
+    // holding, or refreshed and deleted with it), so they keep no index besides their key: each
+    // holding an import writes paid for ten index entries no statement reads.
     createTable(db, {"library_catalog_copy_summary", "library_catalog_id TEXT PRIMARY KEY",
                      {
                          {"tenant_id", "TEXT", "NOT NULL"},
@@ -182,10 +185,6 @@ void ensureBatchAndDerivedTables(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
-    createIndexes(db, "library_catalog_copy_summary",
-                  {{"idx_library_catalog_summary_library_lookup", "tenant_id, library_id"},
-                   {"idx_library_catalog_summary_status_lookup", "tenant_id, status_summary"},
-                   {"idx_library_catalog_summary_library_status_lookup", "tenant_id, library_id, status_summary"}});
 
     createTable(db, {"copy_search_index", "library_catalog_id TEXT PRIMARY KEY",
                      {
@@ -203,14 +202,6 @@ void ensureBatchAndDerivedTables(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
-    createIndexes(db, "copy_search_index",
-                  {{"idx_copy_search_index_library_lookup", "tenant_id, library_id"},
-                   {"idx_copy_search_index_catalog_lookup", "tenant_id, catalog_id"},
-                   {"idx_copy_search_index_material_lookup", "tenant_id, material_type_key"},
-                   {"idx_copy_search_index_library_material_lookup", "tenant_id, library_id, material_type_key"},
-                   {"idx_copy_search_index_library_refreshed_lookup", "tenant_id, library_id, refreshed_at"},
-                   {"idx_copy_search_index_title_lookup", "tenant_id, title_text"},
-                   {"idx_copy_search_index_library_title_lookup", "tenant_id, library_id, title_text"}});
 }
 
 void ensureNumberingAndSuggestionTables(sqlite::Connection& db) {
