@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/changed_column_update.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -67,11 +68,17 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
         const std::string now = utcNow();
         if (!tenantCatalogId.empty()) {
             // The shared record stays as it is: only the organization's own record changes.
-            tx.execute(
-                "UPDATE tenant_catalogs SET material_type_key = ?, local_overrides_json = ?, "
-                "local_metadata_json = ?, detached_at = NULL, updated_at = ? WHERE id = ?",
-                {materialTypeKey, Json{{"dataFields", sanitized}}.dump(), tenantMetadata.dump(), now,
-                 tenantCatalogId});
+            const auto stored = tx.queryOne(
+                "SELECT material_type_key, local_overrides_json, local_metadata_json, detached_at FROM tenant_catalogs "
+                "WHERE id = ?",
+                {tenantCatalogId});
+            sqlite::updateChangedColumns(tx, "tenant_catalogs", "id", tenantCatalogId,
+                                         stored ? *stored : sqlite::Row::object(),
+                                         {{"material_type_key", materialTypeKey},
+                                          {"local_overrides_json", Json{{"dataFields", sanitized}}.dump()},
+                                          {"local_metadata_json", tenantMetadata.dump()},
+                                          {"detached_at", nullptr},
+                                          {"updated_at", now}});
         }
 
         // Copy fields and accession settings move to the acquisition defaults; the barcode
@@ -91,10 +98,12 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
             const auto& stored = (*row)["tenant_catalog_id"];
             linkedRecord = stored.is_string() ? sqlite::Value(stored.get<std::string>()) : sqlite::Value();
         }
-        tx.execute(
-            "UPDATE library_catalogs SET material_type_key = ?, local_metadata_json = ?, "
-            "acquisition_defaults_json = ?, tenant_catalog_id = ?, updated_at = ? WHERE id = ?",
-            {materialTypeKey, metadata.dump(), defaults.dump(), linkedRecord, utcNow(), libraryCatalogId});
+        sqlite::updateChangedColumns(tx, "library_catalogs", "id", libraryCatalogId, *row,
+                                     {{"material_type_key", materialTypeKey},
+                                      {"local_metadata_json", metadata.dump()},
+                                      {"acquisition_defaults_json", defaults.dump()},
+                                      {"tenant_catalog_id", linkedRecord},
+                                      {"updated_at", utcNow()}});
         refreshLibraryCatalogDerivedData(tx, libraryCatalogId);
 
         AuditRecord audit;

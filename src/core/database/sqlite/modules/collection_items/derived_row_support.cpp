@@ -1,7 +1,9 @@
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 
 #include <cctype>
+#include <vector>
 
+#include "core/database/sqlite/changed_column_update.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/utils/text.h"
 
@@ -145,30 +147,38 @@ void writeSummaryRow(sqlite::Connection& executor, const SummaryRow& row, const 
 }
 
 void writeSearchIndexRow(sqlite::Connection& executor, const SearchIndexRow& row, const std::string& refreshedAt) {
-    // While the texts the holding's search text is built from stay the same, the rest of the row is
-    // updated in place: the triggers that rebuild that text (a large one for a large holding)
-    // then have nothing to do and do not fire.
-    executor.execute(
-        "UPDATE copy_search_index SET tenant_id = ?, library_id = ?, catalog_id = ?, material_type_key = ?, "
-        "title_text = ?, identifier_text = ?, shelf_text = ?, status_text = ?, refreshed_at = ?, updated_at = ? "
-        "WHERE library_catalog_id = ? AND copy_identifier_text IS ? AND search_text IS ?",
-        {textOrNull(row.tenantId), textOrNull(row.libraryId), textOrNull(row.catalogId),
-         textOrNull(row.materialTypeKey), textOrNull(row.titleText), textOrNull(row.identifierText),
-         textOrNull(row.shelfText), textOrNull(row.statusText), refreshedAt, refreshedAt,
-         textOrNull(row.libraryCatalogId), textOrNull(row.copyIdentifierText), textOrNull(row.searchText)});
-    if (executor.changes() > 0) return;
-    // Changed texts: the stored row is still updated in place, which rewrites only the entries of
-    // the indexes whose columns change.
-    executor.execute(
-        "UPDATE copy_search_index SET tenant_id = ?, library_id = ?, catalog_id = ?, material_type_key = ?, "
-        "title_text = ?, identifier_text = ?, copy_identifier_text = ?, shelf_text = ?, status_text = ?, "
-        "search_text = ?, refreshed_at = ?, created_at = " + std::string(kKeptCreatedAt) +
-            ", updated_at = ? WHERE library_catalog_id = ?",
-        {textOrNull(row.tenantId), textOrNull(row.libraryId), textOrNull(row.catalogId),
-         textOrNull(row.materialTypeKey), textOrNull(row.titleText), textOrNull(row.identifierText),
-         textOrNull(row.copyIdentifierText), textOrNull(row.shelfText), textOrNull(row.statusText),
-         textOrNull(row.searchText), refreshedAt, refreshedAt, refreshedAt, textOrNull(row.libraryCatalogId)});
-    if (executor.changes() > 0) return;
+    // A stored row is updated in place, naming only the columns that change: each one named
+    // rewrites its entries in the table's indexes, and while the texts the holding's search text
+    // is built from stay the same, the triggers that rebuild that text (a large one for a large
+    // holding) do not fire.
+    const auto stored = executor.queryOne(
+        "SELECT tenant_id, library_id, catalog_id, material_type_key, title_text, identifier_text, "
+        "copy_identifier_text, shelf_text, status_text, search_text, refreshed_at, created_at, updated_at "
+        "FROM copy_search_index WHERE library_catalog_id = ?",
+        {textOrNull(row.libraryCatalogId)});
+    if (stored) {
+        std::vector<sqlite::ColumnValue> columns = {
+            {"tenant_id", textOrNull(row.tenantId)},
+            {"library_id", textOrNull(row.libraryId)},
+            {"catalog_id", textOrNull(row.catalogId)},
+            {"material_type_key", textOrNull(row.materialTypeKey)},
+            {"title_text", textOrNull(row.titleText)},
+            {"identifier_text", textOrNull(row.identifierText)},
+            {"copy_identifier_text", textOrNull(row.copyIdentifierText)},
+            {"shelf_text", textOrNull(row.shelfText)},
+            {"status_text", textOrNull(row.statusText)},
+            {"search_text", textOrNull(row.searchText)},
+            {"refreshed_at", refreshedAt},
+            {"updated_at", refreshedAt}};
+        // The row keeps its created_at; one without (empty or blank) takes the refresh time.
+        const auto& created = stored->at("created_at");
+        if (!created.is_string() || trim(created.get<std::string>()).empty()) {
+            columns.push_back({"created_at", refreshedAt});
+        }
+        sqlite::updateChangedColumns(executor, "copy_search_index", "library_catalog_id",
+                                     textOrNull(row.libraryCatalogId), *stored, columns);
+        return;
+    }
     executor.execute(
         "INSERT OR REPLACE INTO copy_search_index (library_catalog_id, tenant_id, library_id, catalog_id, "
         "material_type_key, title_text, identifier_text, copy_identifier_text, shelf_text, status_text, search_text, "

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
+#include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
@@ -279,6 +280,9 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
     const SessionActorScope actor(executor, _database.currentActorId());
     // Each copy adds identifier rows to the same holding: its search text is built once, at the end.
     HoldingSearchTextDeferral searchText(executor);
+    // So is the record's: written again for each contributor, it left the index a segment per
+    // rewrite, and every segment is merged later at every size the index reaches.
+    CatalogSearchTextDeferral recordText(executor);
     SaveResult result;
     result.catalogId = _matching.findOrCreateCatalog(executor, payload);
     const std::string tenantCatalogId = findOrCreateTenantCatalog(executor, tenantId, result.catalogId, payload);

@@ -88,6 +88,47 @@ TEST_F(CatalogRecordUpdateTest, Refusals) {
     EXPECT_EQ(snapshot(kCatalogueTables), before);
 }
 
+// Every column an update names fires the triggers watching it (the tallies' recounts among them)
+// and rewrites its entry in each index holding it, even when its value stays.
+TEST_F(CatalogRecordUpdateTest, AnEditNamesOnlyTheColumnsItChanges) {
+    save(request("LC1", Json::array({copyRow("A1")})));
+    exec("CREATE TEMP TABLE watched (what TEXT)");
+    for (const char* table : {"library_catalogs", "tenant_catalogs"}) {
+        exec(std::string("CREATE TEMP TRIGGER watch_type_") + table + " AFTER UPDATE OF material_type_key ON main." +
+             table + " BEGIN INSERT INTO watched VALUES ('" + table + " type'); END");
+    }
+    exec("CREATE TEMP TRIGGER watch_link AFTER UPDATE OF tenant_catalog_id ON main.library_catalogs BEGIN INSERT INTO "
+         "watched VALUES ('library_catalogs link'); END");
+    // The holding's search row: its title is rewritten when it changes; its organization never.
+    for (const char* column : {"tenant_id", "title_text"}) {
+        exec(std::string("CREATE TEMP TRIGGER watch_search_") + column + " AFTER UPDATE OF " + column +
+             " ON main.copy_search_index BEGIN INSERT INTO watched VALUES ('search " + column + "'); END");
+    }
+    const auto watched = [&] {
+        std::string seen;
+        for (const auto& r : rows("SELECT what FROM watched ORDER BY rowid")) seen += r["what"].get<std::string>() + ";";
+        exec("DELETE FROM watched");
+        return seen;
+    };
+    const struct {
+        const char* title;
+        const char* type;
+        const char* watched;
+    } edits[] = {{"Dune (film)", "dvd", "tenant_catalogs type;library_catalogs type;search title_text;"},
+                 {"Dune (the film)", "dvd", "search title_text;"},
+                 {"Dune (the film)", "dvd", ""},
+                 {"Dune", "book", "tenant_catalogs type;library_catalogs type;search title_text;"}};
+    for (const auto& c : edits) {
+        update("LC1", {{"basic", {{"title", c.title}}}}, c.type);
+        EXPECT_EQ(watched(), c.watched) << c.title << " as " << c.type;
+        EXPECT_EQ(row("SELECT 1 AS x FROM holding_search_fts WHERE holding_search_fts MATCH ?",
+                      {"\"" + std::string(c.title) + "\""}).has_value(),
+                  true)
+            << c.title;
+        EXPECT_EQ((*row("SELECT material_type_key FROM library_catalogs WHERE id = 'LC1'"))["material_type_key"], c.type);
+    }
+}
+
 TEST_F(CatalogRecordUpdateTest, AFailurePartWayLeavesNothing) {
     save(request("LC1", Json::array({copyRow("A1")})));
     auto updated = [&] {

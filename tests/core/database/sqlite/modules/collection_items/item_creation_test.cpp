@@ -256,6 +256,37 @@ TEST_F(ItemCreationTest, TheSameRecordForTheSameLibrariesIsADuplicateThatWritesN
     EXPECT_EQ(auditRows("collection_item").size(), 2u);
 }
 
+// The records' search index gains a segment each time a record's text is written; every segment
+// is merged again at each level the index grows through, so a book written twice costs twice.
+TEST_F(ItemCreationTest, ABookAddsOneSegmentToTheRecordsSearchIndexWhateverItsContributors) {
+    // With one record or none, the text is written as a whole rewrite, merged down to one segment.
+    create(payload("Seed one", {"L1"}, copyRows(1, "S1-")));
+    create(payload("Seed two", {"L1"}, copyRows(1, "S2-")));
+    const auto segments = [&] {
+        return row("SELECT COUNT(DISTINCT segid) AS n FROM catalog_search_fts_idx")->at("n").get<long long>();
+    };
+    const struct {
+        const char* title;
+        const char* authors;
+        const char* lastName;
+    } books[] = {{"No author", "", "No author"},
+                 {"One author", "Ann Fenwick", "Ann Fenwick"},
+                 {"Three authors", "Ann Fenwick, Brian Olsen, Kevin J. Anderson", "Kevin J. Anderson"}};
+    int book = 0;
+    for (const auto& c : books) {
+        Json item = payload(c.title, {"L1"}, copyRows(1, "B" + std::to_string(++book) + "-"));
+        item["dataFields"]["basic"]["author"] = c.authors;
+        const long long before = segments();
+        const std::string catalogId = create(item)["catalogId"];
+        EXPECT_EQ(segments() - before, 1) << c.title;
+        // The one segment holds the whole text: the last contributor is found through the index.
+        EXPECT_TRUE(row("SELECT 1 AS x FROM catalog_search_fts f JOIN catalog_search_text cst ON cst.id = f.rowid "
+                        "WHERE catalog_search_fts MATCH ? AND cst.catalog_id = ?",
+                        {"\"" + std::string(c.lastName) + "\"", catalogId}))
+            << c.title;
+    }
+}
+
 TEST_F(ItemCreationTest, AutomaticAccessionNumbersFillTheRowsInsideTheSave) {
     setAccessionModeAuto();
     Json item = payload("Dune", {"L1"}, Json::array({Json{{"status", "Available"}}, Json{{"status", "Damaged"}}}));
