@@ -32,6 +32,31 @@ private:
     std::optional<long long> _previous;
 };
 
+// For one short write transaction begun while it lives: the statement journals of the store's
+// own file stay in memory for that transaction, where the engine neither encrypts nor writes
+// them (on files, every page a statement changed was encrypted twice into its journal: about a
+// tenth of one member's creation). The engine settles where they go as the transaction begins,
+// from the temporary storage setting, which `began()` (called first inside the transaction) sets
+// back at once, so the transaction's temporary tables and sorts still go where they went. The
+// setting is changed only while the temporary database is closed: changed then, it costs nothing,
+// while closing an open one makes the engine read the whole schema again. Otherwise it does
+// nothing. Used under the store's lock, outside any transaction.
+class TransactionJournalsInMemory {
+public:
+    explicit TransactionJournalsInMemory(Connection& db);
+    ~TransactionJournalsInMemory();
+    TransactionJournalsInMemory(const TransactionJournalsInMemory&) = delete;
+    TransactionJournalsInMemory& operator=(const TransactionJournalsInMemory&) = delete;
+
+    void began();
+    // Whether the transaction begun next keeps its journals in memory.
+    bool active() const { return _previous.has_value(); }
+
+private:
+    Connection& _db;
+    std::optional<long long> _previous;
+};
+
 // Gives back the memory of the connection's temporary database, which keeps the pages of the
 // temporary tables dropped since it opened (held in memory, it never shrinks): the engine closes
 // it when the setting of where temporary storage lives changes, and the setting goes straight

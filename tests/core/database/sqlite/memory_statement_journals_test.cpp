@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/database/sqlite/memory_statement_journals.h"
+#include "support/test_environment.h"
+#include "temp_file_probe.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -66,6 +70,63 @@ TEST(MemoryStatementJournalsTest, KeepsTemporaryTablesMadeMeanwhileAndCanLeaveTh
         journals.leaveAsIs();
     }
     EXPECT_EQ(tempStore(other), 2);
+}
+
+// A statement inside a transaction whose journal outgrows what the engine keeps in memory: its
+// pages then go to a temporary file, which the transaction holds open until it ends. With the
+// transaction begun under TransactionJournalsInMemory the journal stays in memory, and inside the
+// transaction the temporary storage is back on files. With the temporary database open (here a
+// temporary table) the setting is left alone: changing it would drop the table.
+TEST(MemoryStatementJournalsTest, AShortTransactionsJournalsStayInMemoryOnlyWhileNothingTemporaryIsOpen) {
+    struct Case {
+        const char* name;
+        bool underScope;
+        bool temporaryTable;
+        bool journalInMemory;
+    };
+    for (const auto& c : std::vector<Case>{{"journals on files", false, false, false},
+                                           {"under the scope", true, false, true},
+                                           {"temporary table open", true, true, false}}) {
+        const TemporaryDirectory folder;
+        auto db = sqlite::Connection::open(folder.path() / "journals.db");
+        db.execute("PRAGMA journal_mode = WAL");
+        db.execute("PRAGMA synchronous = OFF");
+        db.execute("PRAGMA temp_store = 1");
+        db.execute("CREATE TABLE notes (n INTEGER PRIMARY KEY, body TEXT UNIQUE)");
+        db.execute(
+            "WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 5000) "
+            "INSERT INTO notes SELECT n, n || printf('%.500c', 'x') FROM k");
+        if (c.temporaryTable) db.execute("CREATE TEMP TABLE kept (x INTEGER)");
+        std::optional<sqlite::TransactionJournalsInMemory> journals;
+        if (c.underScope) journals.emplace(db);
+        EXPECT_EQ(journals && journals->active(), c.journalInMemory) << c.name;
+        db.execute("BEGIN IMMEDIATE");
+        if (journals) journals->began();
+        EXPECT_EQ(tempStore(db), 1) << c.name;
+        // Every row changes and each may collide with another: the statement keeps every page.
+        db.execute("UPDATE notes SET body = body || 'y'");
+        EXPECT_EQ(openTemporaryFileBytes().empty(), c.journalInMemory) << c.name;
+        db.execute("COMMIT");
+        journals.reset();
+        EXPECT_EQ(tempStore(db), 1) << c.name;
+        EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM notes WHERE body LIKE '%y'")->toJson().get<long long>(), 5000)
+            << c.name;
+        if (c.temporaryTable) {
+            EXPECT_TRUE(db.queryValue("SELECT 1 FROM temp.sqlite_master WHERE name = 'kept'").has_value()) << c.name;
+        }
+    }
+}
+
+// A transaction that never began (its BEGIN failed) leaves the setting as it found it.
+TEST(MemoryStatementJournalsTest, AScopeWhoseTransactionNeverBeganSetsTheStorageBack) {
+    auto db = sqlite::Connection::openInMemory();
+    db.execute("PRAGMA temp_store = 1");
+    {
+        const sqlite::TransactionJournalsInMemory journals(db);
+        EXPECT_TRUE(journals.active());
+        EXPECT_EQ(tempStore(db), 2);
+    }
+    EXPECT_EQ(tempStore(db), 1);
 }
 
 }  // namespace

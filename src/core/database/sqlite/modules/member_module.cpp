@@ -103,6 +103,21 @@ auto MemberModule::inMemberTransaction(std::string_view requestedOrganization, W
     return result;
 }
 
+// One member's write changes pages of many indexes through statements that fire triggers, each
+// statement keeping what it changes for its own rollback; one member's journals are small.
+template <typename Work>
+auto MemberModule::inOneMemberWrite(std::string_view requestedOrganization, Work&& work) {
+    // A store not open refuses the transaction as before (withConnection would open it).
+    if (!_database.isOpen()) return inMemberTransaction(requestedOrganization, std::forward<Work>(work));
+    return _database.withConnection([&](sqlite::Connection& db) {
+        sqlite::TransactionJournalsInMemory journals(db);
+        return inMemberTransaction(requestedOrganization, [&](members::MemberScope& scope) {
+            journals.began();
+            return work(scope);
+        });
+    });
+}
+
 template <typename Work>
 auto MemberModule::inMemberRead(std::string_view requestedOrganization, Work&& work) {
     bool ready = false;
@@ -123,21 +138,21 @@ auto MemberModule::inMemberRead(std::string_view requestedOrganization, Work&& w
 
 Json MemberModule::createMemberRow(const Json& payload) {
     _database.requireCurrentActorPermission(kCreatePermission);
-    return inMemberTransaction(members::trimmedAt(payload, "tenant_id"), [&](members::MemberScope& scope) {
+    return inOneMemberWrite(members::trimmedAt(payload, "tenant_id"), [&](members::MemberScope& scope) {
         return members::createMemberRowInTransaction(scope, payload, false);
     });
 }
 
 Json MemberModule::updateMemberRow(std::string_view memberId, const Json& payload) {
     _database.requireCurrentActorPermission(kUpdatePermission);
-    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+    return inOneMemberWrite({}, [&](members::MemberScope& scope) {
         return members::updateMemberRowInTransaction(scope, memberId, payload, false);
     });
 }
 
 Json MemberModule::renewMemberRow(std::string_view memberId, const std::optional<Json>& financialCollection) {
     StoreAccess::requireAnyPermission(_database, {kUpdatePermission, kDeskRenewPermission});
-    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+    return inOneMemberWrite({}, [&](members::MemberScope& scope) {
         const Json stored = members::storedMemberRow(scope, memberId);
         const Json before = members::decorateMemberRow(scope.db, stored);
         members::requireMemberLibraryAccess(scope, before);
@@ -386,7 +401,7 @@ void MemberModule::removeProfileImages(const std::vector<std::string>& paths) {
 
 void MemberModule::deleteMemberRow(std::string_view memberId) {
     _database.requireCurrentActorPermission(kDeletePermission);
-    const std::string image = inMemberTransaction({}, [&](members::MemberScope& scope) {
+    const std::string image = inOneMemberWrite({}, [&](members::MemberScope& scope) {
         return members::deleteMemberInTransaction(scope, memberId);
     });
     removeProfileImages({image});
@@ -394,21 +409,21 @@ void MemberModule::deleteMemberRow(std::string_view memberId) {
 
 Json MemberModule::updateMemberStatusRow(std::string_view memberId, const std::string& status) {
     StoreAccess::requireAnyPermission(_database, {kActivatePermission, kUpdatePermission});
-    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+    return inOneMemberWrite({}, [&](members::MemberScope& scope) {
         return members::updateMemberStatusInTransaction(scope, memberId, status);
     });
 }
 
 Json MemberModule::resetMemberPasswordToDefaultRow(std::string_view memberId) {
     _database.requireCurrentActorPermission(kUpdatePermission);
-    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+    return inOneMemberWrite({}, [&](members::MemberScope& scope) {
         return members::resetMemberPasswordInTransaction(scope, memberId);
     });
 }
 
 Json MemberModule::updateMemberProfileImageRow(std::string_view memberId, const std::string& path) {
     _database.requireCurrentActorPermission(kUpdatePermission);
-    return inMemberTransaction({}, [&](members::MemberScope& scope) {
+    return inOneMemberWrite({}, [&](members::MemberScope& scope) {
         return members::updateMemberProfileImageInTransaction(scope, memberId, path);
     });
 }

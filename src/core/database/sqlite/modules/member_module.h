@@ -167,6 +167,9 @@ public:
 private:
     template <typename Work>
     auto inMemberTransaction(std::string_view requestedOrganization, Work&& work, bool forRead = false);
+    // inMemberTransaction for a write of one member, its statement journals kept in memory.
+    template <typename Work>
+    auto inOneMemberWrite(std::string_view requestedOrganization, Work&& work);
     // Runs a read under the store's lock with no transaction: no write lock, no schema statement
     // once the member tables have been made this session.
     template <typename Work>
