@@ -25,4 +25,5 @@
     MIGRATION(CirculationEventRootBackfillMigration) \
     MIGRATION(CirculationHeldLoanIndexMigration) \
     MIGRATION(HoldingSubjectListMigration) \
-    MIGRATION(CirculationOpenLoanStatusIndexMigration)
+    MIGRATION(CirculationOpenLoanStatusIndexMigration) \
+    MIGRATION(CopyReportStatusIndexMigration)

@@ -868,6 +868,39 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         EXPECT_EQ(reads(statements, "AND cp.rowid BETWEEN ").size(), 3u);
     }
 
+    // Filtered by status, in any case it is stored in: each range finds its copies of the status
+    // through the index of statuses alone, reading no other copy.
+    exec("UPDATE copies SET status = 'AVAILABLE' WHERE accession_number IN ('B12', 'B13', 'B700')");
+    {
+        Json result;
+        const auto statements = tracedStatements(store(), [&] {
+            result = run("collection", {{"report_key", "collection.summary"},
+                                        {"filters", {{"copy_status", "Available"}}},
+                                        {"columns", columns},
+                                        {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
+                                        {"_action", "csv"},
+                                        {"_defer_audit", true}});
+        });
+        const auto expected =
+            pageInOneQuery(query, d, "lower(cp.status) = 'available'", columns, "location", false, 1, 100000);
+        ASSERT_EQ(expected.size(), 1301u);
+        ASSERT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        const auto ranges = reads(statements, "AND cp.rowid BETWEEN ");
+        ASSERT_FALSE(ranges.empty());
+        for (const auto& sql : ranges) {
+            std::string copies;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+                const std::string detail = step.value("detail", std::string());
+                if (detail.starts_with("SEARCH cp ") || detail.starts_with("SCAN cp")) copies += detail;
+            }
+            EXPECT_NE(copies.find("idx_copies_report_status (tenant_id=? AND library_id=? AND <expr>=? AND rowid>? AND "
+                                  "rowid<?)"),
+                      std::string::npos)
+                << copies;
+        }
+    }
+
     // Few of the table's rows: read by their positions, in the ids' order.
     const std::string damaged = "lower(IFNULL(cp.status, '')) IN ('damaged', 'repair', 'under_repair')";
     const auto definitions = ReportingDefinitionCatalog::forModule("collection");
