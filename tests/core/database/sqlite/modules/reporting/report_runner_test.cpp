@@ -870,7 +870,7 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
 
     // Filtered by status, in any case it is stored in: each range finds its copies of the status
     // through the index of statuses alone, reading no other copy.
-    exec("UPDATE copies SET status = 'AVAILABLE' WHERE accession_number IN ('B12', 'B13', 'B700')");
+    exec("UPDATE copies SET status = 'AVAILABLE' WHERE accession_number IN ('B12', 'B13', 'B701')");
     {
         Json result;
         const auto statements = tracedStatements(store(), [&] {
@@ -883,7 +883,7 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         });
         const auto expected =
             pageInOneQuery(query, d, "lower(cp.status) = 'available'", columns, "location", false, 1, 100000);
-        ASSERT_EQ(expected.size(), 1301u);
+        ASSERT_EQ(expected.size(), 1293u);
         ASSERT_EQ(result["rows"].size(), expected.size());
         for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
         const auto ranges = reads(statements, "AND cp.rowid BETWEEN ");
