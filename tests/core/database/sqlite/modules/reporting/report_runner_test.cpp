@@ -803,6 +803,14 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         int perPage;
     };
     const long long cacheSize = scalar("PRAGMA cache_size");
+    // Whether a run raised the page cache above the usual size (it sets it back after).
+    const auto raisesCache = [&](const std::vector<std::string>& statements) {
+        bool raised = false;
+        for (const auto& sql : reads(statements, "PRAGMA cache_size = -")) {
+            raised = raised || std::stoll(sql.substr(sql.find('-') + 1)) > -cacheSize;
+        }
+        return raised;
+    };
     for (const auto& [sortKey, descending, page, perPage] :
          std::vector<Case>{{"location", true, 1, 100000}, {"title", false, 1, 100000}, {"location", false, 2, 600},
                            {"library", true, 1, 100000}, {"subject", true, 1, 100000}, {"publisher", false, 1, 100000}}) {
@@ -837,7 +845,33 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         EXPECT_EQ(reads(statements, "FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.id IN (")
                       .size(),
                   1u);
-        // The page cache raised for the read is set back.
+        // The page cache raised for the read is set back. A read apart from the holdings reads each
+        // holding once and leaves the cache as it is, so the export's memory stays that of its rows.
+        EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
+        EXPECT_FALSE(reads(statements, "FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id WHERE").empty());
+        EXPECT_FALSE(raisesCache(statements));
+    }
+
+    // A filter on the holding reads every row joined: the cache is raised for the holdings that
+    // each pass reads again.
+    {
+        Json result;
+        const auto statements = tracedStatements(store(), [&] {
+            result = run("collection", {{"report_key", "collection.summary"},
+                                        {"filters", {{"material_type", "book"}}},
+                                        {"columns", columns},
+                                        {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
+                                        {"_action", "csv"},
+                                        {"_defer_audit", true}});
+        });
+        const auto expected =
+            pageInOneQuery(query, d, "lc.material_type_key = 'book'", columns, "location", false, 1, 100000);
+        ASSERT_GT(expected.size(), 1000u);
+        ASSERT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        EXPECT_FALSE(reads(statements, "AND cp.rowid BETWEEN ").empty());
+        EXPECT_TRUE(reads(statements, "FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id WHERE").empty());
+        EXPECT_TRUE(raisesCache(statements));
         EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
     }
 
