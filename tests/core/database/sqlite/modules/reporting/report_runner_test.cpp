@@ -852,23 +852,32 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         EXPECT_FALSE(raisesCache(statements));
     }
 
-    // A filter on the holding reads every row joined: the cache is raised for the holdings that
-    // each pass reads again.
-    {
+    // An export filtered by one value and sorted by location holds the rows of one slow query over
+    // `scope`; answers the statements it ran.
+    const auto filteredExport = [&](const char* filter, const char* value, const std::string& scope,
+                                    std::size_t rowCount) {
         Json result;
         const auto statements = tracedStatements(store(), [&] {
             result = run("collection", {{"report_key", "collection.summary"},
-                                        {"filters", {{"material_type", "book"}}},
+                                        {"filters", {{filter, value}}},
                                         {"columns", columns},
                                         {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
                                         {"_action", "csv"},
                                         {"_defer_audit", true}});
         });
-        const auto expected =
-            pageInOneQuery(query, d, "lc.material_type_key = 'book'", columns, "location", false, 1, 100000);
-        ASSERT_GT(expected.size(), 1000u);
-        ASSERT_EQ(result["rows"].size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        const auto expected = pageInOneQuery(query, d, scope, columns, "location", false, 1, 100000);
+        EXPECT_EQ(expected.size(), rowCount);
+        EXPECT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size() && i < result["rows"].size(); ++i) {
+            EXPECT_EQ(result["rows"][i], expected[i]) << i;
+        }
+        return statements;
+    };
+
+    // A filter on the holding reads every row joined: the cache is raised for the holdings that
+    // each pass reads again.
+    {
+        const auto statements = filteredExport("material_type", "book", "lc.material_type_key = 'book'", 1051);
         EXPECT_FALSE(reads(statements, "AND cp.rowid BETWEEN ").empty());
         EXPECT_TRUE(reads(statements, "FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id WHERE").empty());
         EXPECT_TRUE(raisesCache(statements));
@@ -906,20 +915,7 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
     // through the index of statuses alone, reading no other copy.
     exec("UPDATE copies SET status = 'AVAILABLE' WHERE accession_number IN ('B12', 'B13', 'B701')");
     {
-        Json result;
-        const auto statements = tracedStatements(store(), [&] {
-            result = run("collection", {{"report_key", "collection.summary"},
-                                        {"filters", {{"copy_status", "Available"}}},
-                                        {"columns", columns},
-                                        {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
-                                        {"_action", "csv"},
-                                        {"_defer_audit", true}});
-        });
-        const auto expected =
-            pageInOneQuery(query, d, "lower(cp.status) = 'available'", columns, "location", false, 1, 100000);
-        ASSERT_EQ(expected.size(), 1293u);
-        ASSERT_EQ(result["rows"].size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(result["rows"][i], expected[i]) << i;
+        const auto statements = filteredExport("copy_status", "Available", "lower(cp.status) = 'available'", 1293);
         const auto ranges = reads(statements, "AND cp.rowid BETWEEN ");
         ASSERT_FALSE(ranges.empty());
         for (const auto& sql : ranges) {
