@@ -3,10 +3,11 @@
 // runner and written page by page through the reporting service. Goals: CSV <= 1.5 s, XLSX <= 6 s,
 // PDF <= 10 s, the file whole on disk. "peak_over_start_MiB" is how far the process's resident size
 // rose above its size at the export's start: the rows are never held whole, so it stays near a
-// page of rows plus the file being assembled ("file_MiB") and the store's page cache, which a read
-// in table order enlarges while it runs; "peak_MiB" is the process's whole peak (the store's
-// fixture included). "longestLockWaitMs" is the longest a
-// second caller, asking for the store every millisecond, waited for it (goal about 100 ms).
+// page of rows plus the file being assembled ("file_MiB") and the store's usual page cache (the
+// copies are read apart from their holdings, each holding once; goal: no higher than the 303 MiB
+// of CSV and 304-311 MiB of PDF once measured); "peak_MiB" is the process's whole peak (the
+// store's fixture included). "longestLockWaitMs" is the longest a second caller, asking for the
+// store every millisecond, waited for it (goal about 100 ms).
 // "pages_read_per_export" is how many pages the store read from its file (and decrypted) for one
 // export: a page cache too small for the read shows as pages read again. The store is never
 // analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result

@@ -26,4 +26,5 @@
     MIGRATION(CirculationHeldLoanIndexMigration) \
     MIGRATION(HoldingSubjectListMigration) \
     MIGRATION(CirculationOpenLoanStatusIndexMigration) \
-    MIGRATION(DerivedHoldingRowIndexesMigration)
+    MIGRATION(DerivedHoldingRowIndexesMigration) \
+    MIGRATION(CopyReportStatusIndexMigration)

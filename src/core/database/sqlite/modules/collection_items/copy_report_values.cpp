@@ -194,6 +194,12 @@ void ensureCopyReportValues(sqlite::Connection& db) {
                                       "copies(tenant_id, library_id, library_catalog_id, status, "
                                       "acquisition_cost_minor, deleted_at, no_arrival) WHERE deleted_at IS NULL AND "
                                       "no_arrival = 0");
+    // A long export filtered by status finds its copies here, in table order within a status,
+    // instead of reading every copy of the library to test it (the filter compares lower case).
+    // Created without figures of its own: figures read whole beside the sampled ones of the
+    // library's other indexes would make it look the least selective of them.
+    db.execute("CREATE INDEX IF NOT EXISTS idx_copies_report_status ON copies(tenant_id, library_id, lower(status)) "
+               "WHERE deleted_at IS NULL AND no_arrival = 0");
     sqlite::createIndexWithStatistics(db, "idx_library_catalogs_report_scan",
                                       "library_catalogs(id, deleted_at, material_type_key, catalog_id)");
 }

@@ -172,12 +172,13 @@ bool namesUnder(const std::string& sql, const std::string& alias, const Visit& v
 // The first and last rowid of the dataset's table.
 using RowSpan = std::pair<long long, long long>;
 
-// The page cache, in KiB, while a page or a summary is read in table order: room for the table's
-// pages and the joined rows' (holdings, records and their indexes) together. The read streams its table once but
-// revisits the joined rows once for every pass its rows make over them; with less room the
-// streamed table pushes them out, and each pass reads and decrypts them from the file again (at a
-// million copies the copies take about 160 MB, the joined tables and indexes about 80 MB). The
-// cache takes memory only as pages are read.
+// The page cache, in KiB, while a page or a summary is read in table order with its rows joined:
+// room for the table's pages and the joined rows' (holdings, records and their indexes) together.
+// The read streams its table once but revisits the joined rows once for every pass its rows make
+// over them; with less room the streamed table pushes them out, and each pass reads and decrypts
+// them from the file again (at a million copies the copies take about 160 MB, the joined tables
+// and indexes about 80 MB). The cache takes memory only as pages are read. A read of the rows
+// apart from their shared records reads each record once and keeps the usual cache.
 constexpr long long kTableOrderCacheKib = 262144;
 
 // How many neighbouring table rows one read of a summary by ranges looks at: at a million copies

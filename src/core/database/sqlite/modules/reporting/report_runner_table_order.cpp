@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting/report_runner_detail.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -281,7 +282,11 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
     PackedValueRows packedParts;  // row i's own parts of its columns of several
     std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
     std::vector<sqlite::Value> partValues(rowParts.size());
-    const sqlite::LargerPageCache cache(withConnection, kTableOrderCacheKib);
+    // Read joined, every pass of the rows over the holdings and records reads them again: they are
+    // kept cached. Read apart, each holding is read once and the table's pages pass once in order,
+    // so the usual cache serves and a long export holds no more memory than its rows.
+    std::optional<sqlite::LargerPageCache> cache;
+    if (!apart) cache.emplace(withConnection, kTableOrderCacheKib);
     for (long long from = span.first;;) {
         const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
         const Only only{d.rowSql, nullptr, from, to};

@@ -803,6 +803,14 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         int perPage;
     };
     const long long cacheSize = scalar("PRAGMA cache_size");
+    // Whether a run raised the page cache above the usual size (it sets it back after).
+    const auto raisesCache = [&](const std::vector<std::string>& statements) {
+        bool raised = false;
+        for (const auto& sql : reads(statements, "PRAGMA cache_size = -")) {
+            raised = raised || std::stoll(sql.substr(sql.find('-') + 1)) > -cacheSize;
+        }
+        return raised;
+    };
     for (const auto& [sortKey, descending, page, perPage] :
          std::vector<Case>{{"location", true, 1, 100000}, {"title", false, 1, 100000}, {"location", false, 2, 600},
                            {"library", true, 1, 100000}, {"subject", true, 1, 100000}, {"publisher", false, 1, 100000}}) {
@@ -837,7 +845,42 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         EXPECT_EQ(reads(statements, "FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.id IN (")
                       .size(),
                   1u);
-        // The page cache raised for the read is set back.
+        // The page cache raised for the read is set back. A read apart from the holdings reads each
+        // holding once and leaves the cache as it is, so the export's memory stays that of its rows.
+        EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
+        EXPECT_FALSE(reads(statements, "FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id WHERE").empty());
+        EXPECT_FALSE(raisesCache(statements));
+    }
+
+    // An export filtered by one value and sorted by location holds the rows of one slow query over
+    // `scope`; answers the statements it ran.
+    const auto filteredExport = [&](const char* filter, const char* value, const std::string& scope,
+                                    std::size_t rowCount) {
+        Json result;
+        const auto statements = tracedStatements(store(), [&] {
+            result = run("collection", {{"report_key", "collection.summary"},
+                                        {"filters", {{filter, value}}},
+                                        {"columns", columns},
+                                        {"sort", {{{"field", "location"}, {"direction", "asc"}}}},
+                                        {"_action", "csv"},
+                                        {"_defer_audit", true}});
+        });
+        const auto expected = pageInOneQuery(query, d, scope, columns, "location", false, 1, 100000);
+        EXPECT_EQ(expected.size(), rowCount);
+        EXPECT_EQ(result["rows"].size(), expected.size());
+        for (std::size_t i = 0; i < expected.size() && i < result["rows"].size(); ++i) {
+            EXPECT_EQ(result["rows"][i], expected[i]) << i;
+        }
+        return statements;
+    };
+
+    // A filter on the holding reads every row joined: the cache is raised for the holdings that
+    // each pass reads again.
+    {
+        const auto statements = filteredExport("material_type", "book", "lc.material_type_key = 'book'", 1051);
+        EXPECT_FALSE(reads(statements, "AND cp.rowid BETWEEN ").empty());
+        EXPECT_TRUE(reads(statements, "FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id WHERE").empty());
+        EXPECT_TRUE(raisesCache(statements));
         EXPECT_EQ(scalar("PRAGMA cache_size"), cacheSize);
     }
 
@@ -866,6 +909,26 @@ TEST_F(ReportRunTest, AnExportReadInTableOrderKeepsTheRowsOfOneSlowQuery) {
         EXPECT_EQ(vendors["B4"], "Shelf Co");
         EXPECT_TRUE(reads(statements, "AND cp.rowid IN (").empty());
         EXPECT_EQ(reads(statements, "AND cp.rowid BETWEEN ").size(), 3u);
+    }
+
+    // Filtered by status, in any case it is stored in: each range finds its copies of the status
+    // through the index of statuses alone, reading no other copy.
+    exec("UPDATE copies SET status = 'AVAILABLE' WHERE accession_number IN ('B12', 'B13', 'B701')");
+    {
+        const auto statements = filteredExport("copy_status", "Available", "lower(cp.status) = 'available'", 1293);
+        const auto ranges = reads(statements, "AND cp.rowid BETWEEN ");
+        ASSERT_FALSE(ranges.empty());
+        for (const auto& sql : ranges) {
+            std::string copies;
+            for (const auto& step : rows("EXPLAIN QUERY PLAN " + sql)) {
+                const std::string detail = step.value("detail", std::string());
+                if (detail.starts_with("SEARCH cp ") || detail.starts_with("SCAN cp")) copies += detail;
+            }
+            EXPECT_NE(copies.find("idx_copies_report_status (tenant_id=? AND library_id=? AND <expr>=? AND rowid>? AND "
+                                  "rowid<?)"),
+                      std::string::npos)
+                << copies;
+        }
     }
 
     // Few of the table's rows: read by their positions, in the ids' order.
