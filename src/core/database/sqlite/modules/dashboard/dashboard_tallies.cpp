@@ -144,9 +144,10 @@ TallyGroup copyTallies() {
     group.tallies = {"dashboard_copy_tally", "dashboard_copy_hour_tally"};
     const std::string typeKeys = "tenant_id, library_id, material_key";
     const std::string hourKeys = "tenant_id, library_id, hour";
-    // A holding is looked up once for its copies in a row (see countTallyRange), in two of its
-    // indexes: its organization and library are those of the copy when the row of its organization,
-    // library and record is the row found by its id. Its own rows are far larger than the copies'.
+    // A holding is looked up once for its copies in a row (see countTallyRange) and read from two
+    // of its indexes, not from its row (far larger than a copy's): it stands in the copy's
+    // organization and library when the row they and its record find is the row its id finds, so
+    // the copy's organization and library are the holding's.
     group.count = {"SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, CASE WHEN typeof(cp.created_at) = "
                    "'text' THEN SUBSTR(cp.created_at, 1, 13) END FROM copies cp NOT INDEXED WHERE cp.deleted_at IS "
                    "NULL AND NOT " + tallyNoArrival("cp") + tallyRange("cp"),
