@@ -4,8 +4,12 @@
 // lock above 100 ms meanwhile ("longestLockWaitMs"); its figures equal to a whole recount in one
 // transaction, whose time is reported too ("oneHoldRecountSeconds": how long an opening that
 // recounted at once would hold the store), and the processor time of the whole process during the
-// count ("countCpuSeconds"). Never analysed.
+// count ("countCpuSeconds"). Never analysed. Argument 1: the copy's pages are first dropped from
+// the system's cache, as after a restart (the count then waits for the disk); 0: as the copy left
+// them, which depends on how much memory the machine has free.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -51,6 +55,14 @@ double processCpuSeconds() {
 
 void dropBranchTallyTriggers(SqliteDatabase& store) { store.executeTransaction(bench::dropDashboardTallyTriggers); }
 
+// Asks the system to forget its cached pages of `path` (written out already).
+void dropFromSystemCache(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 void BM_BranchTallyRecount(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -61,6 +73,11 @@ void BM_BranchTallyRecount(benchmark::State& state) {
         const std::string kept = branchTallyRows(store);
         dropBranchTallyTriggers(store);
         copy.flushToDisk();
+        if (state.range(0) == 1) {
+            for (const auto& path : {copy.file(), std::filesystem::path(copy.file().string() + "-wal")}) {
+                dropFromSystemCache(path);
+            }
+        }
         state.ResumeTiming();
 
         const auto started = std::chrono::steady_clock::now();
@@ -97,6 +114,6 @@ void BM_BranchTallyRecount(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_BranchTallyRecount)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_BranchTallyRecount)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -128,12 +128,14 @@ TEST_F(UnanalysedStorePlansTest, TheTalliesRecountEachRowOnceJoinedByKey) {
         const std::string driving = dashboard::dashboardTallyDrivingTable(group);
         for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) {
             for (const auto& fault : faultsOf(driving + " recount", {sql})) faults.push_back(fault);
-            // The driving rows are read by their rowid range, every other table by its key.
+            // The driving rows are read by their rowid range, every other table by a unique key (its
+            // id; a holding also by its record in its library).
             store().withConnection([&](sqlite::Connection& db) {
                 std::string error;
                 for (const auto& step : testing::planSteps(db, sql, error)) {
                     const bool byRange = step.find("USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)") != std::string::npos;
-                    const bool byKey = step.find(" (id=?") != std::string::npos;
+                    const bool byKey = step.find(" (id=?") != std::string::npos ||
+                                       step.find(" (tenant_id=? AND library_id=? AND catalog_id=?)") != std::string::npos;
                     if ((step.rfind("SCAN ", 0) == 0 || step.rfind("SEARCH ", 0) == 0) && !byRange && !byKey) {
                         faults.push_back(driving + " recount: " + step + ": " + sql);
                     }

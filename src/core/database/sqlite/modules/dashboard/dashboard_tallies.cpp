@@ -4,9 +4,13 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
@@ -29,6 +33,16 @@ struct TallyTrigger {
     std::string sql;
 };
 
+// How a range of the walked table is counted: one pass over its rows, each joined by key to the
+// row it is counted under, added up here. The engine's grouping would sort every row of the range,
+// and a statement per tally would read the range once each.
+struct TallyRangeCount {
+    std::string rows;                      // a row for each walked row of (?1, ?2]
+    std::string lookup;                    // if any: a row of another table found by columns of that row
+    std::vector<int> lookupBy;             // those columns; the lookup's columns follow the row's
+    std::vector<std::vector<int>> keys;    // for each tally, the columns of its key (a NULL: not counted there)
+};
+
 // One set of tallies with the tables (and columns) they are kept from.
 struct TallyGroup {
     std::string key;                     // its name in dashboard_tally_walk
@@ -36,7 +50,8 @@ struct TallyGroup {
     std::vector<std::pair<std::string, std::vector<std::string>>> sources;
     std::vector<std::string> tables;     // the tallies' CREATE statements
     std::vector<std::string> tallies;    // their names
-    std::vector<std::string> recount;    // statements that count them from the rows of a range (?1, ?2]
+    TallyRangeCount count;               // how a range of the walked table is counted
+    std::vector<std::string> adds;       // for each tally, the upsert adding one counted key (keys, then count)
     std::vector<TallyTrigger> triggers;
 };
 
@@ -58,6 +73,15 @@ std::string tallyUpsert(const std::string& keys, const std::string& count) {
     return " ON CONFLICT (" + keys + ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
 }
 
+// Adds `count` counted rows under one key of `keys` (a comma-separated list) to `table`.
+std::string tallyAdd(const std::string& table, const std::string& keys, const std::string& count) {
+    std::string values = "?1";
+    for (int column = 2; column <= std::count(keys.begin(), keys.end(), ',') + 2; ++column) {
+        values += ", ?" + std::to_string(column);
+    }
+    return "INSERT INTO " + table + " (" + keys + ", " + count + ") VALUES (" + values + ")" + tallyUpsert(keys, count);
+}
+
 // "OLD.a IS NOT NEW.a OR ..." for an update trigger.
 std::string tallyChanged(const std::vector<std::string>& columns) {
     std::string when;
@@ -73,7 +97,7 @@ std::string tallyWalked(const std::string& group, const std::string& rowid) {
            "'), 1)";
 }
 
-// The range condition of a recount on the walked table's rows (`alias`); the recount reads that
+// The range condition of a count on the walked table's rows (`alias`); the count reads that
 // table NOT INDEXED, so that the range is read through the rowid whatever else the statement tests.
 std::string tallyRange(const std::string& alias) {
     const std::string rowid = alias.empty() ? "rowid" : alias + ".rowid";
@@ -120,16 +144,20 @@ TallyGroup copyTallies() {
     group.tallies = {"dashboard_copy_tally", "dashboard_copy_hour_tally"};
     const std::string typeKeys = "tenant_id, library_id, material_key";
     const std::string hourKeys = "tenant_id, library_id, hour";
-    group.recount = {
-        "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
-        "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", COUNT(*) FROM copies cp NOT INDEXED INNER JOIN "
-        "library_catalogs lc ON lc.id = cp.library_catalog_id AND lc.deleted_at IS NULL AND +lc.tenant_id = "
-        "cp.tenant_id AND +lc.library_id = cp.library_id WHERE cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(typeKeys, "copies"),
-        "INSERT INTO dashboard_copy_hour_tally (tenant_id, library_id, hour, copies) SELECT cp.tenant_id, "
-        "cp.library_id, SUBSTR(cp.created_at, 1, 13), COUNT(*) FROM copies cp NOT INDEXED WHERE cp.tenant_id IS NOT NULL AND "
-        "cp.library_id IS NOT NULL AND typeof(cp.created_at) = 'text' AND cp.deleted_at IS NULL AND NOT " +
-            tallyNoArrival("cp") + tallyRange("cp") + " GROUP BY 1, 2, 3" + tallyUpsert(hourKeys, "copies")};
+    // A holding is looked up once for its copies in a row (see countTallyRange) and read from two
+    // of its indexes, not from its row (far larger than a copy's): it stands in the copy's
+    // organization and library when the row they and its record find is the row its id finds, so
+    // the copy's organization and library are the holding's.
+    group.count = {"SELECT cp.tenant_id, cp.library_id, cp.library_catalog_id, CASE WHEN typeof(cp.created_at) = "
+                   "'text' THEN SUBSTR(cp.created_at, 1, 13) END FROM copies cp NOT INDEXED WHERE cp.deleted_at IS "
+                   "NULL AND NOT " + tallyNoArrival("cp") + tallyRange("cp"),
+                   "SELECT " + tallyTextKey("lc.material_type_key") + " FROM library_catalogs lc CROSS JOIN "
+                       "library_catalogs own ON own.tenant_id = ?2 AND own.library_id = ?3 AND own.catalog_id IS "
+                       "lc.catalog_id AND +own.rowid = +lc.rowid WHERE lc.id = ?1 AND lc.deleted_at IS NULL",
+                   {2, 0, 1},
+                   {{0, 1, 4}, {0, 1, 3}}};
+    group.adds = {tallyAdd("dashboard_copy_tally", typeKeys, "copies"),
+                  tallyAdd("dashboard_copy_hour_tally", hourKeys, "copies")};
     addTallyTriggers(group, "copies", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         return "INSERT INTO dashboard_copy_tally (tenant_id, library_id, material_key, copies) SELECT lc.tenant_id, "
                "lc.library_id, " + tallyTextKey("lc.material_type_key") + ", " + sign + " FROM library_catalogs lc "
@@ -190,14 +218,15 @@ TallyGroup memberTallies() {
         "INSERT INTO dashboard_member_tally (tenant_id, library_id, plan_key, status_key, expiry_known, expiry_day, "
         "members) SELECT ";
     const std::string insertHour = "INSERT INTO dashboard_member_hour_tally (tenant_id, library_id, hour, members) SELECT ";
-    const std::string joined = " FROM member_libraries ml NOT INDEXED INNER JOIN members m ON m.id = ml.member_id AND "
-                               "+m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL";
-    group.recount = {
-        insertMember + "ml.tenant_id, ml.library_id, " + memberAttributes("m") + ", COUNT(*)" + joined +
-            tallyRange("ml") + " GROUP BY 1, 2, 3, 4, 5, 6" + tallyUpsert(memberKeys, "members"),
-        insertHour + "ml.tenant_id, ml.library_id, " + memberHour("m") + ", COUNT(*)" + joined +
-            " AND m.created_at IS NOT NULL" + tallyRange("ml") + " GROUP BY 1, 2, 3" +
-            tallyUpsert(hourKeys, "members")};
+    group.count = {"SELECT ml.tenant_id, ml.library_id, " + memberAttributes("m") +
+                       ", CASE WHEN m.created_at IS NOT NULL THEN " + memberHour("m") +
+                       " END FROM member_libraries ml NOT INDEXED INNER JOIN members m ON m.id = ml.member_id AND "
+                       "+m.tenant_id = ml.tenant_id WHERE ml.library_id IS NOT NULL" + tallyRange("ml"),
+                   "",
+                   {},
+                   {{0, 1, 2, 3, 4, 5}, {0, 1, 6}}};
+    group.adds = {tallyAdd("dashboard_member_tally", memberKeys, "members"),
+                  tallyAdd("dashboard_member_hour_tally", hourKeys, "members")};
     addTallyTriggers(group, "members", group.sources[0].second, [&](const std::string& row, const std::string& sign) {
         const std::string links = " FROM member_libraries ml WHERE ml.member_id = " + row + ".id AND +ml.tenant_id = " +
                                   row + ".tenant_id AND ml.library_id IS NOT NULL AND " +
@@ -232,11 +261,13 @@ TallyGroup eventTallies() {
     group.tallies = {"dashboard_event_hour_tally"};
     const std::string keys = "tenant_id, library_id, hour, event_type";
     const std::string insert = "INSERT INTO dashboard_event_hour_tally (tenant_id, library_id, hour, event_type, events) ";
-    group.recount = {insert +
-                     "SELECT tenant_id, library_id, SUBSTR(occurred_at, 1, 13), LOWER(event_type), COUNT(*) FROM "
-                     "circulation_events NOT INDEXED WHERE tenant_id IS NOT NULL AND library_id IS NOT NULL AND typeof(occurred_at) "
-                     "= 'text' AND event_type IS NOT NULL" + tallyRange("") + " GROUP BY 1, 2, 3, 4" +
-                     tallyUpsert(keys, "events")};
+    group.count = {"SELECT tenant_id, library_id, CASE WHEN typeof(occurred_at) = 'text' THEN SUBSTR(occurred_at, 1, "
+                   "13) END, LOWER(event_type) FROM circulation_events NOT INDEXED WHERE tenant_id IS NOT NULL AND "
+                   "library_id IS NOT NULL" + tallyRange(""),
+                   "",
+                   {},
+                   {{0, 1, 2, 3}}};
+    group.adds = {tallyAdd("dashboard_event_hour_tally", keys, "events")};
     addTallyTriggers(group, "circulation_events", group.sources[0].second,
                      [&](const std::string& row, const std::string& sign) {
                          return insert + "SELECT " + row + ".tenant_id, " + row + ".library_id, SUBSTR(" + row +
@@ -295,19 +326,125 @@ const TallyGroup& tallyGroupOf(DashboardTallyGroup group) {
     return tallyGroups().back();
 }
 
+// For each tally, its counted keys: the key's values, then the count.
+using TallyCounts = std::vector<std::vector<std::vector<sqlite::Value>>>;
+
+// Appends `value` to a grouping key: its kind, then its bytes, so that two keys are equal only for
+// equal values, as the engine groups them.
+void appendTallyKey(std::string& key, const sqlite::Value& value) {
+    const auto append = [&](char kind, const void* bytes, std::size_t size) {
+        key += kind;
+        key.append(reinterpret_cast<const char*>(&size), sizeof size);
+        key.append(static_cast<const char*>(bytes), size);
+    };
+    std::visit(
+        [&](const auto& held) {
+            using T = std::decay_t<decltype(held)>;
+            if constexpr (std::is_same_v<T, std::nullptr_t>) {
+                key += 'n';
+            } else if constexpr (std::is_same_v<T, std::int64_t> || std::is_same_v<T, double>) {
+                append(std::is_same_v<T, double> ? 'r' : 'i', &held, sizeof held);
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                append('t', held.data(), held.size());
+            } else {
+                append('b', held.bytes.data(), held.bytes.size());
+            }
+        },
+        value.storage());
+}
+
+// The counts of the walked rows of (after, upTo], read in one pass without writing.
+TallyCounts countTallyRange(sqlite::Connection& db, const TallyGroup& group, std::int64_t after, std::int64_t upTo) {
+    const TallyRangeCount& count = group.count;
+    struct Counted {
+        std::vector<sqlite::Value> key;
+        std::int64_t rows = 0;
+    };
+    std::vector<std::unordered_map<std::string, Counted>> counted(count.keys.size());
+    sqlite::Statement rows(db, count.rows);
+    rows.bind({after, upTo});
+    std::optional<sqlite::Statement> lookup;
+    if (!count.lookup.empty()) lookup.emplace(db, count.lookup);
+    const int columns = rows.columnCount();
+    std::vector<sqlite::Value> row;
+    std::vector<sqlite::Value> found;
+    std::optional<std::string> foundBy;
+    std::string key;
+    while (rows.step()) {
+        row.clear();
+        for (int column = 0; column < columns; ++column) row.push_back(rows.columnValue(column));
+        if (lookup) {
+            key.clear();
+            for (const int column : count.lookupBy) appendTallyKey(key, row[column]);
+            // Rows in rowid order mostly come in runs of one key (a holding's copies): its row is
+            // read once for the run.
+            if (key != foundBy) {
+                sqlite::Params by;
+                for (const int column : count.lookupBy) by.push_back(row[column]);
+                lookup->bind(by);
+                found.assign(static_cast<std::size_t>(lookup->columnCount()), sqlite::Value());
+                if (lookup->step()) {
+                    for (int column = 0; column < lookup->columnCount(); ++column) found[column] = lookup->columnValue(column);
+                }
+                lookup->reset();
+                foundBy = key;
+            }
+            row.insert(row.end(), found.begin(), found.end());
+        }
+        for (std::size_t tally = 0; tally < count.keys.size(); ++tally) {
+            const auto& keyColumns = count.keys[tally];
+            if (std::any_of(keyColumns.begin(), keyColumns.end(), [&](int column) { return row[column].isNull(); })) {
+                continue;
+            }
+            key.clear();
+            for (const int column : keyColumns) appendTallyKey(key, row[column]);
+            auto [entry, added] = counted[tally].try_emplace(key);
+            if (added) {
+                for (const int column : keyColumns) entry->second.key.push_back(row[column]);
+            }
+            ++entry->second.rows;
+        }
+    }
+    TallyCounts counts(counted.size());
+    for (std::size_t tally = 0; tally < counted.size(); ++tally) {
+        for (auto& [ignored, entry] : counted[tally]) {
+            entry.key.emplace_back(static_cast<long long>(entry.rows));
+            counts[tally].push_back(std::move(entry.key));
+        }
+    }
+    return counts;
+}
+
+// Adds counts of rows the tallies do not hold yet.
+void addTallyCounts(sqlite::Connection& db, const TallyGroup& group, const TallyCounts& counts) {
+    for (std::size_t tally = 0; tally < counts.size() && tally < group.adds.size(); ++tally) {
+        if (counts[tally].empty()) continue;
+        sqlite::Statement add(db, group.adds[tally]);
+        for (const auto& row : counts[tally]) {
+            add.bindInPlace(row);
+            while (add.step()) {
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::string dashboardTallyDrivingTable(DashboardTallyGroup group) { return tallyGroupOf(group).walked; }
 
 void addDashboardTallyCounts(sqlite::Connection& db, DashboardTallyGroup group, const sqlite::RowidRange& range) {
-    // The recounts take the rows after ?1: one before the range's first.
+    // The counts take the rows after ?1: one before the range's first.
     const std::int64_t after =
         range.first == std::numeric_limits<std::int64_t>::min() ? range.first : range.first - 1;
-    for (const auto& statement : tallyGroupOf(group).recount) db.execute(statement, {after, range.last});
+    const TallyGroup& counted = tallyGroupOf(group);
+    addTallyCounts(db, counted, countTallyRange(db, counted, after, range.last));
 }
 
 std::vector<std::string> dashboardTallyRecountStatements(DashboardTallyGroup group) {
-    return tallyGroupOf(group).recount;
+    const TallyRangeCount& count = tallyGroupOf(group).count;
+    std::vector<std::string> statements = {count.rows};
+    if (!count.lookup.empty()) statements.push_back(count.lookup);
+    return statements;
 }
 
 bool dashboardTalliesInPlace(sqlite::Connection& db) {
@@ -399,20 +536,6 @@ std::int64_t tallyRangeEnd(const TallyWalkStep& step, std::int64_t rows) {
     return step.last - step.walked <= most ? step.last : step.walked + most;
 }
 
-// A recount's parts: the INSERT before its SELECT, the SELECT, and the upsert after it.
-struct TallyRecountParts {
-    std::string insert;
-    std::string select;
-    std::string upsert;
-};
-
-TallyRecountParts tallyRecountParts(const std::string& recount) {
-    const auto select = recount.find(" SELECT ");
-    const auto upsert = recount.rfind(" ON CONFLICT");
-    if (select == std::string::npos || upsert == std::string::npos || upsert < select) return {};
-    return {recount.substr(0, select), recount.substr(select + 1, upsert - select - 1), recount.substr(upsert)};
-}
-
 // Changes whenever another connection commits to the file.
 std::int64_t tallyDataVersion(sqlite::Connection& db) { return tallyWalkNumber(db, "PRAGMA data_version", {}); }
 
@@ -444,7 +567,7 @@ bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::
     while (upTo < end) {
         const std::int64_t from = upTo;
         upTo = end - from <= piece ? end : from + piece;
-        for (const auto& statement : step.group->recount) db.execute(statement, {from, upTo});
+        addTallyCounts(db, *step.group, countTallyRange(db, *step.group, from, upTo));
         if (spent && spent()) break;
     }
     return endTallyRange(db, step, walking.size(), upTo);
@@ -460,15 +583,7 @@ std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Conn
     if (!step.group) return std::nullopt;
     if (skip > 0) step.walked = step.last - step.walked <= skip ? std::max(step.last, step.walked) : step.walked + skip;
     DashboardTalliesReadAhead ahead{step.group->key, step.walked, tallyRangeEnd(step, rows), step.last, readAt, {}};
-    for (const auto& recount : step.group->recount) {
-        auto& counted = ahead.counts.emplace_back();
-        sqlite::Statement read(db, tallyRecountParts(recount).select);
-        read.bind({ahead.after, ahead.upTo});
-        while (read.step()) {
-            auto& row = counted.emplace_back();
-            for (int column = 0; column < read.columnCount(); ++column) row.push_back(read.columnValue(column));
-        }
-    }
+    ahead.counts = countTallyRange(db, *step.group, ahead.after, ahead.upTo);
     return ahead;
 }
 
@@ -479,24 +594,10 @@ std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite:
     if (walking.empty() || walking.front() != ahead.group) return std::nullopt;
     const TallyWalkStep step = nextTallyWalkStep(db, ahead.group);
     if (!step.group || step.walked != ahead.after || step.last != ahead.last ||
-        step.group->recount.size() != ahead.counts.size()) {
+        step.group->adds.size() != ahead.counts.size()) {
         return std::nullopt;
     }
-    for (std::size_t at = 0; at < ahead.counts.size(); ++at) {
-        const auto& counted = ahead.counts[at];
-        if (counted.empty()) continue;
-        const auto parts = tallyRecountParts(step.group->recount[at]);
-        std::string values;
-        for (std::size_t column = 1; column <= counted.front().size(); ++column) {
-            values += (column == 1 ? "?" : ", ?") + std::to_string(column);
-        }
-        sqlite::Statement add(db, parts.insert + " VALUES (" + values + ")" + parts.upsert);
-        for (const auto& row : counted) {
-            add.bindInPlace(row);
-            while (add.step()) {
-            }
-        }
-    }
+    addTallyCounts(db, *step.group, ahead.counts);
     return endTallyRange(db, step, walking.size(), ahead.upTo);
 }
 

@@ -37,7 +37,8 @@ std::string dashboardTallyDrivingTable(DashboardTallyGroup group);
 // under. The tallies must not hold those rows yet.
 void addDashboardTallyCounts(sqlite::Connection& db, DashboardTallyGroup group, const sqlite::RowidRange& range);
 
-// The statements of that recount, the rows after ?1 up to ?2.
+// The statements of that recount: the read of the rows after ?1 up to ?2, then (copies) the
+// lookup of a holding by its id (?1) within the copy's organization (?2) and library (?3).
 std::vector<std::string> dashboardTallyRecountStatements(DashboardTallyGroup group);
 
 // Makes the tally tables and their triggers for the source tables that exist. A group whose
@@ -60,7 +61,7 @@ std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
 // so that cold pages or a loaded disk shorten the range instead of lengthening the hold.
 bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent = {});
 // The counts of the next walk's range, read on a connection of its own without the store's lock:
-// for each of the group's recounts, its grouped rows (the keys, then the count).
+// for each of the group's tallies, its counted keys (the key's values, then the count).
 struct DashboardTalliesReadAhead {
     std::string group;
     std::int64_t after = 0;     // the mark the range starts after

@@ -98,9 +98,9 @@ std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size
             }
             for (std::size_t at = 0; at < kReaders; ++at) {
                 // Keyed with the store's key, read only; the cache holds a range's pages for its
-                // second recount.
+                // second recount (8 MB each, 64 MB for all).
                 _readers.push_back(_database.openPortableDatabase(*file, true, true));
-                _readers.back().execute("PRAGMA cache_size = -16384");
+                _readers.back().execute("PRAGMA cache_size = -8192");
             }
         }
         {

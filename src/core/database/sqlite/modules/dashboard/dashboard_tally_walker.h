@@ -68,7 +68,9 @@ private:
     std::string _group;
     // Held while a range reads or writes through the connections below.
     std::mutex _runMutex;
-    static constexpr std::size_t kReaders = 3;
+    // On a store the system has not cached, each reader waits for its pages one at a time from
+    // the disk: eight keep that many reads in flight (at 1M copies, three took twice as long).
+    static constexpr std::size_t kReaders = 8;
     std::vector<sqlite::Connection> _readers;
     // Their handles while they read, for stop() to interrupt.
     std::array<std::atomic<sqlite3*>, kReaders> _reading{};

@@ -51,6 +51,22 @@ protected:
         return pages;
     }
 
+    // The pages the work reads from the file, with the connection's cache emptied first.
+    long long pagesReadOf(const std::function<void(sqlite::Connection&)>& work) {
+        int read = 0, highest = 0;
+        store().withConnection([&](sqlite::Connection& db) {
+            sqlite3_db_release_memory(db.handle());
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 1);
+            {
+                sqlite::Transaction transaction(db);
+                work(db);
+                transaction.commit();
+            }
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
+        });
+        return read;
+    }
+
     struct MemberWrites {
         long long insert = 0;
         long long statusChange = 0;
@@ -106,6 +122,46 @@ TEST_F(DashboardTalliesTest, ARecountByRangesAddsUpToTheTriggersCounts) {
     });
     EXPECT_EQ(rows("SELECT * FROM dashboard_member_tally ORDER BY 1, 2, 3, 4, 5, 6"), before);
     EXPECT_EQ(countWhere("SELECT SUM(members) FROM dashboard_member_hour_tally"), 300);
+}
+
+TEST_F(DashboardTalliesTest, ARecountOfCopiesReadsNoHoldingRow) {
+    // 1,000 holdings of two types with large rows, four copies each written one holding after
+    // another; every tenth holding's last copy stands in another library, so it counts by the hour only.
+    constexpr int kHoldings = 1'000;
+    inTransaction([&](sqlite::Connection& db) {
+        const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) ";
+        db.execute(numbers + "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) SELECT "
+                             "'c-' || i, 'uc-' || i, 'Title ' || i, 'x', 'x' FROM n",
+                   {kHoldings});
+        db.execute(numbers + "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
+                             "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, created_at, "
+                             "updated_at) SELECT 'h-' || i, 'uh-' || i, ?2, 'L1', 't-' || i, 'c-' || i, CASE i % 2 "
+                             "WHEN 0 THEN 'book' ELSE 'map' END, '{\"note\":\"' || printf('%.1500c', 'x') || '\"}', 'x', 'x' FROM n",
+                   {kHoldings, kTenant});
+        db.execute(numbers + "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, "
+                             "copy_metadata_json, created_at, updated_at) SELECT 'k-' || i, 'uk-' || i, ?2, CASE WHEN "
+                             "i % 40 = 0 THEN 'L2' ELSE 'L1' END, 'h-' || ((i + 3) / 4), 'available', '{}', "
+                             "'2026-01-0' || (1 + i % 3) || 'T10:00:00Z', 'x' FROM n",
+                   {4 * kHoldings, kTenant});
+    });
+    const std::string copyTally = "SELECT * FROM dashboard_copy_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
+    const std::string hourTally = "SELECT * FROM dashboard_copy_hour_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
+    const auto byType = rows(copyTally);
+    const auto byHour = rows(hourTally);
+    ASSERT_EQ(countWhere("SELECT SUM(copies) FROM dashboard_copy_tally"), 4 * kHoldings - 100);
+    const long long copies = pagesReadOf([](sqlite::Connection& db) {
+        db.query("SELECT COUNT(*) FROM copies NOT INDEXED WHERE rowid > 0 AND copy_metadata_json IS NOT NULL");
+    });
+    exec("DELETE FROM dashboard_copy_tally");
+    exec("DELETE FROM dashboard_copy_hour_tally");
+    const long long recount = pagesReadOf([](sqlite::Connection& db) {
+        dashboard::addDashboardTallyCounts(db, dashboard::DashboardTallyGroup::copies, {1, 1'000'000});
+    });
+    EXPECT_EQ(rows(copyTally), byType);
+    EXPECT_EQ(rows(hourTally), byHour);
+    // The copies, then two small indexes of the holdings and the tallies: reading the holdings'
+    // rows would take hundreds of pages more.
+    EXPECT_LE(recount, copies + 100) << "the copies alone read " << copies;
 }
 
 }  // namespace
