@@ -300,7 +300,7 @@ struct RunStore {
         return [this, owner](CollectionImportRunRequest run) {
             auto onProgress = std::make_shared<std::function<void(const CollectionImportProgress&)>>(std::move(run.onProgress));
             auto done = std::make_shared<decltype(run.done)>(std::move(run.done));
-            auto rows = std::make_shared<const std::vector<CollectionImportRow>>(std::move(run.rows));
+            auto rows = std::make_shared<const CollectionImportRunRows>(std::move(run.rows));
             CollectionImportRunHooks hooks;
             hooks.onProgress = [onProgress](const CollectionImportProgress& progress) {
                 QMetaObject::invokeMethod(
