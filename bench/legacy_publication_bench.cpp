@@ -1,7 +1,9 @@
 // The publication of a converted legacy library: a generated old-layout file of 100k items, 20k
 // borrowers and 200k issues converted (the preview's work) and published into a fresh store in
 // one transaction (goal: 90 s each), then the nine relationship counts over the result (goal:
-// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1). The
+// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1);
+// SHELVORA_BENCH_LEGACY_ISSUES sets the issue count apart (a 1M-item branch with 200k issues is
+// scale 10 with 200000). The
 // conversion keeps its long lists in a spool, as a real migration does, and the publication reads
 // them back row by row: peak_rss_mib should not grow with the scale.
 #include <benchmark/benchmark.h>
@@ -38,6 +40,12 @@ double allocatedMiB() {
 }
 
 long long scaled(long long count) { return std::max(1LL, static_cast<long long>(count * scale())); }
+
+long long issueCount() {
+    const char* text = std::getenv("SHELVORA_BENCH_LEGACY_ISSUES");
+    const long long value = text != nullptr ? std::atoll(text) : 0;
+    return value > 0 ? value : scaled(200000);
+}
 
 // The pages the connection's cache wrote to the file, spilled before the commit, and read from it
 // since the last call: a step that writes or reads far more pages than it adds does work per row
@@ -79,7 +87,7 @@ void writeLegacyLibrary(const fs::path& path) {
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                "INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
                "SELECT 'B' || (1 + i % ?), 'ACC' || (1 + i % ?), '2026-01-01', '2026-01-15', 'Yes' FROM n",
-               {scaled(200000), scaled(20000), scaled(100000)});
+               {issueCount(), scaled(20000), scaled(100000)});
     db.execute("COMMIT");
 }
 
