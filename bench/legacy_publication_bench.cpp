@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench_store.h"
@@ -64,6 +65,15 @@ PageTraffic takePageTraffic(sqlite3* db) {
         return static_cast<long long>(current);
     };
     return {take(SQLITE_DBSTATUS_CACHE_WRITE), take(SQLITE_DBSTATUS_CACHE_SPILL), take(SQLITE_DBSTATUS_CACHE_MISS)};
+}
+
+// What the files under `folder` hold, in MiB: the run's disk beside the store.
+double folderMiB(const fs::path& folder, const fs::path& leftOut) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path() != leftOut) bytes += entry.file_size();
+    }
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 long peakResidentKiB() {
@@ -130,6 +140,8 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         auto bundle = testing::convertLegacyFixture(legacy, session, *target, options);
         const auto converted = std::chrono::steady_clock::now();
         const auto copies = bundle.rowCount("copies");
+        // The spool at its largest, with the legacy file: the disk a run needs before the store.
+        state.counters["spool_mib"] = folderMiB(folder.path(), storeFile);
         trace.mark("publish");
         state.counters["converted_heap_mib"] = allocatedMiB();
         // The time of each step of the publication, as the store reaches it.
@@ -150,6 +162,7 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         });
         module.applyLegacyMigrationBundle(bundle);
         const auto published = std::chrono::steady_clock::now();
+        state.counters["store_mib"] = static_cast<double>(fs::file_size(storeFile)) / (1024.0 * 1024.0);
         trace.mark("validate");
         const auto validation = module.validateLegacyMigrationResult("org-1", "L1");
         const auto validated = std::chrono::steady_clock::now();
