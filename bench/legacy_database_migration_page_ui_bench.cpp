@@ -7,7 +7,8 @@
 // the UI thread (its progress redraws and its cards). The longest busy
 // figure is the UI thread's own processor time in its longest gap, which tells its work apart
 // from waiting for a processor on a loaded machine. SHELVORA_BENCH_MIGRATION_ITEMS sets the item
-// count (default 100,000; the other counts follow it).
+// count (default 100,000; the other counts follow it) and SHELVORA_BENCH_MIGRATION_ISSUES the
+// issue count apart (default twice the items; a 1M-item branch with 200k issues sets both).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -49,13 +50,19 @@ long benchItems() {
     return items > 0 ? items : 100000;
 }
 
+long benchIssues() {
+    const char* configured = std::getenv("SHELVORA_BENCH_MIGRATION_ISSUES");
+    const long issues = configured ? std::strtol(configured, nullptr, 10) : 0;
+    return issues > 0 ? issues : benchItems() * 2;
+}
+
 // The previous database, written once for every case of the run.
 const fs::path& previousDatabase() {
     static testing::TemporaryDirectory folder;
     static const fs::path file = [] {
         const fs::path path = folder.path() / "library.db";
         const long items = benchItems();
-        bench::writeLegacyLibrary(path, {items, items / 5, items * 2, items / 5});
+        bench::writeLegacyLibrary(path, {items, items / 5, benchIssues(), items / 5});
         // The analysis recognises the program's layout by the item table's image column.
         sqlite::Connection::open(path, sqlite::Connection::OpenMode::ReadWrite)
             .execute("ALTER TABLE itemDetails ADD COLUMN itemImage TEXT");

@@ -1,7 +1,9 @@
 // The publication of a converted legacy library: a generated old-layout file of 100k items, 20k
 // borrowers and 200k issues converted (the preview's work) and published into a fresh store in
 // one transaction (goal: 90 s each), then the nine relationship counts over the result (goal:
-// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1). The
+// 10 s at 1M copies). SHELVORA_BENCH_LEGACY_SCALE scales every row count (default 1);
+// SHELVORA_BENCH_LEGACY_ISSUES sets the issue count apart (a 1M-item branch with 200k issues is
+// scale 10 with 200000). The
 // conversion keeps its long lists in a spool, as a real migration does, and the publication reads
 // them back row by row: peak_rss_mib should not grow with the scale.
 #include <benchmark/benchmark.h>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "bench_store.h"
@@ -39,6 +42,12 @@ double allocatedMiB() {
 
 long long scaled(long long count) { return std::max(1LL, static_cast<long long>(count * scale())); }
 
+long long issueCount() {
+    const char* text = std::getenv("SHELVORA_BENCH_LEGACY_ISSUES");
+    const long long value = text != nullptr ? std::atoll(text) : 0;
+    return value > 0 ? value : scaled(200000);
+}
+
 // The pages the connection's cache wrote to the file, spilled before the commit, and read from it
 // since the last call: a step that writes or reads far more pages than it adds does work per row
 // that a grouped statement would not.
@@ -56,6 +65,15 @@ PageTraffic takePageTraffic(sqlite3* db) {
         return static_cast<long long>(current);
     };
     return {take(SQLITE_DBSTATUS_CACHE_WRITE), take(SQLITE_DBSTATUS_CACHE_SPILL), take(SQLITE_DBSTATUS_CACHE_MISS)};
+}
+
+// What the files under `folder` hold, in MiB: the run's disk beside the store.
+double folderMiB(const fs::path& folder, const fs::path& leftOut) {
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && entry.path() != leftOut) bytes += entry.file_size();
+    }
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 
 long peakResidentKiB() {
@@ -79,7 +97,7 @@ void writeLegacyLibrary(const fs::path& path) {
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                "INSERT INTO issuedItem (brrId, itemAccn, issueDate, dueDate, itemReturned) "
                "SELECT 'B' || (1 + i % ?), 'ACC' || (1 + i % ?), '2026-01-01', '2026-01-15', 'Yes' FROM n",
-               {scaled(200000), scaled(20000), scaled(100000)});
+               {issueCount(), scaled(20000), scaled(100000)});
     db.execute("COMMIT");
 }
 
@@ -122,6 +140,8 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         auto bundle = testing::convertLegacyFixture(legacy, session, *target, options);
         const auto converted = std::chrono::steady_clock::now();
         const auto copies = bundle.rowCount("copies");
+        // The spool at its largest, with the legacy file: the disk a run needs before the store.
+        state.counters["spool_mib"] = folderMiB(folder.path(), storeFile);
         trace.mark("publish");
         state.counters["converted_heap_mib"] = allocatedMiB();
         // The time of each step of the publication, as the store reaches it.
@@ -142,6 +162,7 @@ void BM_LegacyPublicationOfALargeLibrary(benchmark::State& state) {
         });
         module.applyLegacyMigrationBundle(bundle);
         const auto published = std::chrono::steady_clock::now();
+        state.counters["store_mib"] = static_cast<double>(fs::file_size(storeFile)) / (1024.0 * 1024.0);
         trace.mark("validate");
         const auto validation = module.validateLegacyMigrationResult("org-1", "L1");
         const auto validated = std::chrono::steady_clock::now();

@@ -36,6 +36,7 @@
 #include "core/widgets/typed_confirmation_dialog.h"
 #include "features/settings/presentation/legacy_database_migration_cards.h"
 #include "features/settings/presentation/legacy_migration_choice_cards.h"
+#include "platform/below_normal_priority.h"
 #include "platform/qt_image_codec.h"
 
 namespace shelvora {
@@ -385,7 +386,12 @@ void LegacyDatabaseMigrationPage::analyzePath(const std::string& path) {
     runInBackground(
         this,
         [service, path, relay] {
-            return service->analyze(path, [relay](const LegacyMigrationProgress& progress) { relay->post(progress); });
+            // Below the interface's priority, as the preview and the migration: on a busy machine
+            // the page's redraws come first.
+            return platform::runBelowNormalPriority([&] {
+                return service->analyze(path,
+                                        [relay](const LegacyMigrationProgress& progress) { relay->post(progress); });
+            });
         },
         [this, relay](LegacyMigrationSession session) {
             if (auto last = relay->take()) _progress = std::move(last);
@@ -527,7 +533,7 @@ void LegacyDatabaseMigrationPage::previewInBackground(bool prepareMemberTypes) {
         this,
         [service, wanted, prepare] {
             if (prepare) prepare(wanted.tenantId);
-            return service->preview(wanted);
+            return platform::runBelowNormalPriority([&] { return service->preview(wanted); });
         },
         [this](LegacyMigrationPreview preview) {
             _preview = std::move(preview);
@@ -603,13 +609,15 @@ void LegacyDatabaseMigrationPage::runMigration(Run run) {
     runInBackground(
         this,
         [service, wanted, run] {
-            switch (run) {
-                case Run::merge: return service->mergeExistingDataAndMigrate(wanted);
-                case Run::replace: return service->replaceExistingDataAndMigrate(wanted);
-                case Run::reconcile: return service->reconcileCompletedMigration(wanted);
-                case Run::migrate: break;
-            }
-            return service->migrate(wanted);
+            return platform::runBelowNormalPriority([&] {
+                switch (run) {
+                    case Run::merge: return service->mergeExistingDataAndMigrate(wanted);
+                    case Run::replace: return service->replaceExistingDataAndMigrate(wanted);
+                    case Run::reconcile: return service->reconcileCompletedMigration(wanted);
+                    case Run::migrate: break;
+                }
+                return service->migrate(wanted);
+            });
         },
         [this, relay](LegacyMigrationResult result) {
             if (auto last = relay->take()) _progress = std::move(last);

@@ -1,0 +1,72 @@
+#include "platform/below_normal_priority.h"
+
+#include <cerrno>
+#include <thread>
+
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__APPLE__)
+#include <pthread.h>
+#include <sys/qos.h>
+#elif defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace shelvora::platform {
+
+namespace {
+
+#if defined(__linux__) && !defined(_WIN32)
+// A nice value gives the interface thread about three times this thread's share while both run.
+constexpr int kBelowNormalNice = 5;
+#endif
+
+void lowerCurrentThreadPriority() {
+#if defined(_WIN32)
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(__APPLE__)
+    pthread_set_qos_class_self_np(QOS_CLASS_UTILITY, 0);
+#elif defined(__linux__)
+    // On Linux the nice value of one thread (its id as the "process"); one already lower stays.
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && current < kBelowNormalNice) setpriority(PRIO_PROCESS, thread, kBelowNormalNice);
+#endif
+}
+
+}  // namespace
+
+void runBelowNormalPriorityThread(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    std::thread thread([&work, &failure] {
+        lowerCurrentThreadPriority();
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    thread.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+bool currentThreadBelowNormalPriority() {
+#if defined(_WIN32)
+    return GetThreadPriority(GetCurrentThread()) < THREAD_PRIORITY_NORMAL;
+#elif defined(__APPLE__)
+    qos_class_t qos = QOS_CLASS_UNSPECIFIED;
+    int relative = 0;
+    pthread_get_qos_class_np(pthread_self(), &qos, &relative);
+    return qos == QOS_CLASS_UTILITY || qos == QOS_CLASS_BACKGROUND;
+#elif defined(__linux__)
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 && nice > 0;
+#else
+    return false;
+#endif
+}
+
+}  // namespace shelvora::platform
