@@ -1,6 +1,5 @@
 #include "platform/below_normal_priority.h"
 
-#include <cerrno>
 #include <thread>
 
 #if defined(_WIN32)
@@ -9,8 +8,7 @@
 #include <pthread.h>
 #include <sys/qos.h>
 #elif defined(__linux__)
-#include <sys/resource.h>
-#include <unistd.h>
+#include "core/utils/thread_priority.h"
 #endif
 
 namespace shelvora::platform {
@@ -28,11 +26,7 @@ void lowerCurrentThreadPriority() {
 #elif defined(__APPLE__)
     pthread_set_qos_class_self_np(QOS_CLASS_UTILITY, 0);
 #elif defined(__linux__)
-    // On Linux the nice value of one thread (its id as the "process"); one already lower stays.
-    const auto thread = static_cast<id_t>(gettid());
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, thread);
-    if (errno == 0 && current < kBelowNormalNice) setpriority(PRIO_PROCESS, thread, kBelowNormalNice);
+    shelvora::lowerCurrentThreadPriority(kBelowNormalNice);
 #endif
 }
 
@@ -61,9 +55,7 @@ bool currentThreadBelowNormalPriority() {
     pthread_get_qos_class_np(pthread_self(), &qos, &relative);
     return qos == QOS_CLASS_UTILITY || qos == QOS_CLASS_BACKGROUND;
 #elif defined(__linux__)
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
-    return errno == 0 && nice > 0;
+    return shelvora::currentThreadNice() > 0;
 #else
     return false;
 #endif

@@ -1,0 +1,26 @@
+#include "core/utils/thread_priority.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace shelvora {
+
+void lowerCurrentThreadPriority(int nice) {
+    // On Linux the nice value belongs to each thread, named by its id as the "process".
+    const auto thread = static_cast<id_t>(gettid());
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, thread);
+    const int wanted = std::clamp(nice, 1, 19);
+    if (errno == 0 && current < wanted) setpriority(PRIO_PROCESS, thread, wanted);
+}
+
+int currentThreadNice() {
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    return errno == 0 ? nice : 0;
+}
+
+}  // namespace shelvora
