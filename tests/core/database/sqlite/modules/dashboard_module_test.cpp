@@ -4,11 +4,14 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
@@ -19,6 +22,7 @@
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/thread_priority.h"
 #include "support/fake_clock.h"
 
 namespace shelvora {
@@ -676,6 +680,49 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
     store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallies(), walked);
     EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 800);
+}
+
+// Every connection opened while it is set traces its range counts (the statements reading the
+// walked table NOT INDEXED) with the nice value of the thread that runs them.
+std::mutex countingNicesMutex;
+std::vector<int> countingNices;
+
+int traceCountingNice(unsigned, void*, void*, void* sql) {
+    if (std::string_view(static_cast<const char*>(sql)).find("NOT INDEXED") != std::string_view::npos) {
+        std::lock_guard lock(countingNicesMutex);
+        countingNices.push_back(currentThreadNice());
+    }
+    return 0;
+}
+
+int traceCountsOnOpen(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceCountingNice, nullptr);
+    return SQLITE_OK;
+}
+
+// The walker's readers count below the priority of the thread the walk runs on, so that once
+// their pages are cached they give the processors to the desk; the walk's own thread, which adds
+// their counts holding the store, keeps its priority.
+TEST_F(DashboardModuleTest, TheWalkersReadersCountBelowTheWalksOwnPriority) {
+    addHolding("H1", "book");
+    addCopiesOfH1(300);
+    forgetTallies();
+    store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+    const int walkNice = currentThreadNice();
+    if (walkNice >= 10) GTEST_SKIP() << "the tests run as low as the readers would";
+    countingNices.clear();
+    const auto traced = reinterpret_cast<void (*)()>(traceCountsOnOpen);
+    sqlite3_auto_extension(traced);
+    const auto work = std::make_shared<ManualBackgroundExecutor>();
+    const auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store(), work);
+    walker->start();
+    EXPECT_GT(work->drain(), 0);
+    walker->stop();
+    sqlite3_cancel_auto_extension(traced);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM dashboard_tally_walk")[0]["n"], 0);
+    ASSERT_FALSE(countingNices.empty()) << "no range was read ahead";
+    for (const int nice : countingNices) EXPECT_GT(nice, walkNice);
+    EXPECT_EQ(currentThreadNice(), walkNice);
 }
 
 // Counts read ahead on a connection of their own are added only while nothing was committed since

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/unflushed_run.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/support_logger.h"
+#include "core/utils/thread_priority.h"
 
 namespace shelvora::dashboard {
 namespace {
@@ -23,6 +24,9 @@ constexpr auto kHoldAim = std::chrono::milliseconds(40);
 // A range read ahead holds nothing: longer ones cost fewer transactions, shorter ones less work
 // lost to a commit that comes in meanwhile.
 constexpr auto kReadAim = std::chrono::milliseconds(100);
+// All readers together weigh less than one thread of normal priority (a nice of 15 weighs about a
+// thirtieth of one), so they share what the desk leaves however many there are.
+constexpr int kReaderNice = 15;
 
 sqlite::HoldPacedBatch pacedByHold() { return {kMostRowsPerRange, kFirstRowsPerRange, kHoldAim}; }
 sqlite::HoldPacedBatch pacedByRead() { return {kMostRowsPerRange, kFirstRowsPerRange, kReadAim}; }
@@ -97,10 +101,10 @@ std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size
                 return ranges;
             }
             for (std::size_t at = 0; at < kReaders; ++at) {
-                // Keyed with the store's key, read only; the cache holds a range's pages for its
-                // second recount (8 MB each, 64 MB for all).
+                // Keyed with the store's key, read only. A range's rows are read once: the cache
+                // keeps the tree's upper pages that every range reads again (2 MB each, 48 MB for all).
                 _readers.push_back(_database.openPortableDatabase(*file, true, true));
-                _readers.back().execute("PRAGMA cache_size = -8192");
+                _readers.back().execute("PRAGMA cache_size = -2048");
             }
         }
         {
@@ -119,10 +123,18 @@ std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size
             }
             _reading[at] = nullptr;
         };
-        std::vector<std::thread> others;
-        for (std::size_t at = 1; at < kReaders; ++at) others.emplace_back(count, at);
-        count(0);
-        for (auto& other : others) other.join();
+        // Each on a thread of its own that ends with its range, below the desk's priority: while
+        // the readers wait for the disk they cost nothing, and once their pages are cached they
+        // would otherwise take the processors from the desk's own work. The adding, which holds
+        // the store, stays on the walk's thread at its usual priority.
+        std::vector<std::thread> readers;
+        for (std::size_t at = 0; at < kReaders; ++at) {
+            readers.emplace_back([&count, at] {
+                lowerCurrentThreadPriority(kReaderNice);
+                count(at);
+            });
+        }
+        for (auto& reader : readers) reader.join();
         for (std::size_t at = 0; at < kReaders; ++at) {
             if (failed[at]) std::rethrow_exception(failed[at]);
             if (!read[at]) break;

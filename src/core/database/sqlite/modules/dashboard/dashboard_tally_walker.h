@@ -69,8 +69,10 @@ private:
     // Held while a range reads or writes through the connections below.
     std::mutex _runMutex;
     // On a store the system has not cached, each reader waits for its pages one at a time from
-    // the disk: eight keep that many reads in flight (at 1M copies, three took twice as long).
-    static constexpr std::size_t kReaders = 8;
+    // the disk: the readers keep that many reads in flight. A busy disk answers each read ten
+    // times slower (3-4 ms), and the count's time then falls with each reader added: at 1M copies
+    // 42 s with eight, 28 s with sixteen, 23 s with twenty-four.
+    static constexpr std::size_t kReaders = 24;
     std::vector<sqlite::Connection> _readers;
     // Their handles while they read, for stop() to interrupt.
     std::array<std::atomic<sqlite3*>, kReaders> _reading{};
