@@ -1,13 +1,16 @@
 #include "core/utils/thread_priority.h"
 
+#if defined(__linux__)
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#endif
 
 namespace shelvora {
 
+#if defined(__linux__)
 void lowerCurrentThreadPriority(int nice) {
     // On Linux the nice value belongs to each thread, named by its id as the "process".
     const auto thread = static_cast<id_t>(gettid());
@@ -22,5 +25,10 @@ int currentThreadNice() {
     const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
     return errno == 0 ? nice : 0;
 }
+#else
+// Elsewhere a thread's share is lowered through the platform layer; core threads keep theirs.
+void lowerCurrentThreadPriority(int) {}
+int currentThreadNice() { return 0; }
+#endif
 
 }  // namespace shelvora
