@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -29,6 +30,10 @@ struct PauseSetting {
     long long paused;
 };
 constexpr PauseSetting kPauseSettings[] = {{"automerge", 4, 0}, {"usermerge", 4, 16}, {"crisismerge", 16, 64}};
+
+// A rewrite's steps never take in a level of large segments, however many segments the index
+// holds meanwhile: such a merge waits for the store's steps at idle.
+constexpr TextIndexMergeLimits kRewriteMergeLimits{.mostSegments = std::numeric_limits<long long>::max()};
 
 std::string pauseNoteKey(const std::string& table) { return "text_index_merge_pause:" + table; }
 
@@ -136,7 +141,7 @@ TextIndexMergePause::~TextIndexMergePause() {
 
 void TextIndexMergePause::step() {
     if (!_paused) return;
-    _inTransaction([&](Connection& db) { mergeTextIndexStep(db, _table); });
+    _inTransaction([&](Connection& db) { mergeTextIndexStep(db, _table, kRewriteMergeLimits); });
 }
 
 void TextIndexMergePause::finish() {
@@ -145,7 +150,7 @@ void TextIndexMergePause::finish() {
     // step per transaction, then the usual settings; levels of large segments stay as they are
     // (mergeTextIndexStep), and the store's merges at idle take what the usual settings ask for.
     for (bool merged = true; merged;) {
-        _inTransaction([&](Connection& db) { merged = mergeTextIndexStep(db, _table); });
+        _inTransaction([&](Connection& db) { merged = mergeTextIndexStep(db, _table, kRewriteMergeLimits); });
     }
     end();
 }
