@@ -236,15 +236,20 @@ TEST(SqliteTextIndex, APauseLeftBehindIsPutBackAndARunningOneIsLeftAlone) {
     EXPECT_EQ(pauseNotes(db), 0);
 }
 
+// The registered migration `id`; null when none.
+std::shared_ptr<const Migration> migrationNamed(const std::string& id) {
+    for (const auto& migration : SqliteMigrationRegistry::all()) {
+        if (migration->id() == id) return migration;
+    }
+    return nullptr;
+}
+
 TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
-    const auto all = SqliteMigrationRegistry::all();
-    const auto found = std::find_if(all.begin(), all.end(), [](const auto& migration) {
-        return migration->id() == "2026_12_18_000010_search_text_index_merge";
-    });
-    ASSERT_NE(found, all.end());
+    const auto found = migrationNamed("2026_12_18_000010_search_text_index_merge");
+    ASSERT_NE(found, nullptr);
 
     auto empty = Connection::openInMemory();
-    EXPECT_NO_THROW((*found)->up(empty, systemClockInstance()));
+    EXPECT_NO_THROW(found->up(empty, systemClockInstance()));
     EXPECT_NO_THROW(mergeTextIndexSegments(empty, "holding_search_fts"));
 
     // Only the holdings' index exists: it is merged, the others are skipped.
@@ -253,7 +258,7 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     fillInBatches(db, "holding_search");
     ASSERT_GE(segmentCount(db, "holding_search_fts"), 2);
     const auto before = answers(db, "holding_search_fts");
-    (*found)->up(db, systemClockInstance());
+    found->up(db, systemClockInstance());
     EXPECT_EQ(segmentCount(db, "holding_search_fts"), 1);
     EXPECT_EQ(answers(db, "holding_search_fts"), before);
     EXPECT_FALSE(db.tableExists("catalog_search_fts"));
@@ -263,14 +268,11 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
 // Stores made before the merges moved apart from the writes get their two catalogue indexes set
 // so; a store without one skips it.
 TEST(SqliteTextIndex, MigrationSetsTheCatalogueIndexesApartFromTheirWrites) {
-    const auto all = SqliteMigrationRegistry::all();
-    const auto found = std::find_if(all.begin(), all.end(), [](const auto& migration) {
-        return migration->id() == "2026_12_31_000400_search_text_merges_apart";
-    });
-    ASSERT_NE(found, all.end());
+    const auto found = migrationNamed("2026_12_31_000400_search_text_merges_apart");
+    ASSERT_NE(found, nullptr);
     auto db = Connection::openInMemory();
     createSearchText(db, "holding_search");
-    (*found)->up(db, systemClockInstance());
+    found->up(db, systemClockInstance());
     EXPECT_EQ(configValue(db, "holding_search_fts", "automerge"), 0);
     EXPECT_EQ(configValue(db, "holding_search_fts", "usermerge"), kTextIndexLevelSegments);
     EXPECT_FALSE(db.tableExists("catalog_search_fts"));
