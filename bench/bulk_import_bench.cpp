@@ -37,6 +37,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
+#include "core/database/sqlite/sqlite_text_index.h"
 #include "core/database/sqlite/text_index_structure.h"
 
 namespace {
@@ -178,6 +179,15 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         state.counters["longestLockWaitMs"] = probe->longest();
         printSearchIndexLevels(*copy.store, "after the merges at idle");
         timeSearches(*copy.store, "after the merges at idle");
+        timeSearches(*copy.store, "after the merges at idle, again");
+        // The same searches over indexes of one segment each, for comparison (untimed).
+        copy.store->withConnection([](Connection& db) {
+            for (const char* index : {"holding_search_fts", "catalog_search_fts"}) {
+                shelvora::sqlite::mergeTextIndexSegments(db, index);
+            }
+        });
+        timeSearches(*copy.store, "fully merged");
+        timeSearches(*copy.store, "fully merged, again");
         probe.reset();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;
