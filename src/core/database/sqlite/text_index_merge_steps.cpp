@@ -16,6 +16,7 @@ namespace {
 constexpr long long kEngineAutoMerge = 4;
 constexpr long long kEngineUserMerge = 4;
 constexpr long long kEngineCrisisMerge = 16;
+constexpr long long kMostUserMergeSegments = 16;
 
 }  // namespace
 
@@ -61,15 +62,32 @@ bool mergeTextIndexStep(Connection& db, std::string_view table, const TextIndexM
     if (!underWay && input > limits.largestMergePages && structure.segments() <= limits.mostSegments) {
         return false;
     }
-    // The engine goes on to the next level while its budget lasts: a budget below the pages this
-    // level's merge writes keeps a step to the one level chosen here.
-    const long long budget = std::clamp(input / 2, 1LL, std::max(1LL, limits.stepPages));
+    // The engine goes on to the next level while its budget lasts, and would start a merge there
+    // that this check never saw. It cannot when, for this step, a level must hold as many segments
+    // as the one chosen here and every other holds fewer (the one below the output counted with
+    // it); otherwise a budget of one page ends the step once the chosen level is done.
+    const auto& chosen = structure.levels[static_cast<std::size_t>(level)];
+    const long long taken = underWay ? chosen.merging : static_cast<long long>(chosen.segmentPages.size());
+    long long mostElsewhere = 0;
+    for (std::size_t i = 0; i < structure.levels.size(); ++i) {
+        if (static_cast<int>(i) == level) continue;
+        const long long count = static_cast<long long>(structure.levels[i].segmentPages.size()) +
+                                (static_cast<int>(i) == level + 1 ? 1 : 0);
+        mostElsewhere = std::max(mostElsewhere, count);
+    }
+    // The engine takes a level of 2 to 16 segments for this setting.
+    const long long stepMinimum = std::clamp(taken, 2LL, kMostUserMergeSegments);
+    const bool alone = mostElsewhere < stepMinimum;
+    const long long budget = alone ? std::clamp(input / 2, 1LL, std::max(1LL, limits.stepPages)) : 1;
+    if (alone && stepMinimum != minimum) setTextIndexSetting(db, name, "usermerge", stepMinimum);
     const auto changes = [&] { return db.queryValue("SELECT total_changes()")->toJson().get<long long>(); };
     const long long before = changes();
     const std::string quoted = quoteIdentifier(name);
     db.execute("INSERT INTO " + quoted + " (" + quoted + ", rank) VALUES ('merge', ?)", {Value(budget)});
     // The engine counts two or more changes when it merged anything.
-    return changes() - before >= 2;
+    const bool merged = changes() - before >= 2;
+    if (alone && stepMinimum != minimum) setTextIndexSetting(db, name, "usermerge", minimum);
+    return merged;
 }
 
 }  // namespace shelvora::sqlite
