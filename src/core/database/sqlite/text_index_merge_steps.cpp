@@ -59,15 +59,16 @@ bool mergeTextIndexStep(Connection& db, std::string_view table, const TextIndexM
     if (level < 0) return false;
     const long long input = structure.inputPages(level);
     const bool underWay = structure.levels[static_cast<std::size_t>(level)].merging > 0;
-    if (!underWay && input > limits.largestMergePages && structure.segments() <= limits.mostSegments) {
+    const auto& chosen = structure.levels[static_cast<std::size_t>(level)];
+    const long long taken = underWay ? chosen.merging : static_cast<long long>(chosen.segmentPages.size());
+    if (!underWay && input > limits.largestMergePages && taken < limits.mostLevelSegments &&
+        structure.segments() <= limits.mostSegments) {
         return false;
     }
     // The engine goes on to the next level while its budget lasts, and would start a merge there
     // that this check never saw. It cannot when, for this step, a level must hold as many segments
     // as the one chosen here and every other holds fewer (the one below the output counted with
     // it); otherwise a budget of one page ends the step once the chosen level is done.
-    const auto& chosen = structure.levels[static_cast<std::size_t>(level)];
-    const long long taken = underWay ? chosen.merging : static_cast<long long>(chosen.segmentPages.size());
     long long mostElsewhere = 0;
     for (std::size_t i = 0; i < structure.levels.size(); ++i) {
         if (static_cast<int>(i) == level) continue;

@@ -21,9 +21,12 @@ inline constexpr long long kTextIndexLevelSegments = 8;
 inline constexpr long long kTextIndexCrisisSegments = 64;
 
 struct TextIndexMergeLimits {
-    // A level whose segments hold more leaf pages than this is not merged while the index has at
-    // most mostSegments segments.
+    // A level whose segments hold more leaf pages than this is not merged while it holds fewer
+    // than mostLevelSegments segments and the index at most mostSegments: levels are counted, not
+    // weighed, so a level left alone gathers segments, and one that reached the crisis level
+    // would be merged whole inside a write.
     long long largestMergePages = 2000;
+    long long mostLevelSegments = 32;
     long long mostSegments = 64;
     // The pages one merge step writes at most, common words aside: a few tens of milliseconds.
     long long stepPages = 128;
