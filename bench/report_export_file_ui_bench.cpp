@@ -10,7 +10,7 @@
 // store every millisecond, waited for it (goal about 100 ms).
 // "pages_read_per_export" is how many pages the store read from its file (and decrypted) for one
 // export: a page cache too small for the read shows as pages read again. The store is never
-// analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
+// analysed. SHELVORA_BENCH_EXPORT_COPY=folder keeps the last file written there. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
 // at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,11 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     }
     running = false;
     probe.join();
+    // SHELVORA_BENCH_EXPORT_COPY=folder keeps a copy of the written file there, to compare builds.
+    if (const char* kept = std::getenv("SHELVORA_BENCH_EXPORT_COPY")) {
+        const auto copy = std::filesystem::path(kept) / std::filesystem::path(target).filename();
+        std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing);
+    }
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1 << 20);
     state.counters["peak_over_start_MiB"] = peakOverStart;
     state.counters["peak_MiB"] = peak;
