@@ -8,8 +8,9 @@
 // of CSV and 304-311 MiB of PDF once measured); "peak_MiB" is the process's whole peak (the
 // store's fixture included). "longestLockWaitMs" is the longest a second caller, asking for the
 // store every millisecond, waited for it (goal about 100 ms).
-// "pages_read_per_export" is how many pages the store read from its file (and decrypted) for one
-// export: a page cache too small for the read shows as pages read again. The store is never
+// "pages_read_per_export" is how many pages the store's connection read from its file (and
+// decrypted) for one export: a page cache too small for the read shows as pages read again;
+// "file_pages_read_per_export" counts the pages every connection of the export read. The store is never
 // analysed. SHELVORA_BENCH_EXPORT_COPY=folder keeps the last file written there. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
 // at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
@@ -56,6 +57,18 @@ long residentKiB(const char* field) {
 void resetResidentPeak() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Bytes the process has read from files so far ("rchar"): with the store read on more than one
+// connection, their pages read from the file together.
+long long bytesRead() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long long value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") return value;
+    }
+    return 0;
 }
 
 void flushToDisk(const std::filesystem::path& file) {
@@ -110,6 +123,7 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
         return read;
     };
     const int pagesBefore = pagesRead();
+    const long long bytesBefore = bytesRead();
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
@@ -134,6 +148,9 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
     state.counters["pages_read_per_export"] =
         static_cast<double>(pagesRead() - pagesBefore) / static_cast<double>(state.iterations());
+    // Every connection's reads (the store's page is 4 KiB), /proc/self/status and the like included.
+    state.counters["file_pages_read_per_export"] =
+        static_cast<double>(bytesRead() - bytesBefore) / 4096.0 / static_cast<double>(state.iterations());
 }
 
 void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }

@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/reporting_module.h"
 
 #include <chrono>
+#include <optional>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_preferences.h"
@@ -63,7 +64,21 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
         report_export_progress::checkpoint();
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };
-    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now(), pages);
+    // An export of a store kept in a file may read part of its rows on a connection of its own.
+    std::optional<ReportRunner::RowPages> withReader;
+    if (pages && !pages->openReader) {
+        if (const auto file = _database.databasePath()) {
+            withReader = *pages;
+            withReader->openReader = [this, path = *file] {
+                sqlite::Connection reader = _database.openPortableDatabase(path, true, true);
+                // A range of the table passes its pages once: a small cache serves.
+                reader.execute("PRAGMA cache_size = -2048");
+                return reader;
+            };
+        }
+    }
+    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now(),
+                                    withReader ? &*withReader : pages);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     result["generated"]["query_ms"] = elapsed;
