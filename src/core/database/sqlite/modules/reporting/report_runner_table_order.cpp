@@ -13,6 +13,7 @@
 #include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_value_order.h"
 #include "core/reports/report_export_progress.h"
+#include "core/utils/freed_memory.h"
 
 // A long page read in one pass over its table (neighbouring rows in short holds, shared records
 // read once), and an export's rows handed on page by page.
@@ -156,6 +157,13 @@ public:
         }
     }
 
+    // Lets every record go.
+    void clear() {
+        std::lock_guard lock(_mutex);
+        _records = {};
+        _absent = {};
+    }
+
 private:
     const Record* found(const sqlite::Value& key) const {
         const auto at = _records.find(textOf(key));
@@ -293,7 +301,6 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
         std::vector<sqlite::Value> keys;  // the row's own sort keys; those of its shared record in `record`
         sqlite::Value id;
         const SharedCells::Record* record = nullptr;
-        sqlite::Value row;  // its place in the table
     };
     // What one connection read: its rows in the order it read them, with (given `pages`) row i's
     // shown cells (NULL where shared) and its own parts of its columns of several packed. The
@@ -361,7 +368,6 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
                     std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
                     while (statement.step()) {
                         Read row{packed ? Json() : rowCells.empty(), {}, statement.columnValue(idIndex)};
-                        row.row = statement.columnValue(rowIndex);
                         if (packed) {
                             for (std::size_t i = 0; i < cells.size(); ++i) {
                                 rowValues[i] = cells[i] >= 0 ? statement.columnValue(cells[i]) : sqlite::Value();
@@ -448,6 +454,8 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
             throw;
         }
         if (second.joinable()) second.join();
+        // Its cache is let go before the rows are made.
+        reader.reset();
         // The first failure either connection met ends the run as it would alone.
         if (readerFailed) std::rethrow_exception(readerFailed);
     } else {
@@ -521,6 +529,14 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
             if (page.size() == kStreamPageRows) pages->page(std::exchange(page, Json::array()));
         }
         if (!page.empty()) pages->page(std::move(page));
+        if (parts.size() > 1) {
+            // What the second thread read lies in its own part of the heap, which the writers on
+            // this thread (a PDF, a workbook, made once the last page is in) would not reuse.
+            order = {};
+            parts = {};
+            shared.clear();
+            returnFreedMemory();
+        }
         return Json();
     }
     // The page's rows, with the cells of their shared records.
