@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -69,6 +70,13 @@ long long bytesRead() {
         if (name == "rchar:") return value;
     }
     return 0;
+}
+
+// The CPU time of every thread of the process so far, in milliseconds.
+double processCpuMs() {
+    timespec spent{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
+    return static_cast<double>(spent.tv_sec) * 1000.0 + static_cast<double>(spent.tv_nsec) / 1e6;
 }
 
 void flushToDisk(const std::filesystem::path& file) {
@@ -124,14 +132,17 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     };
     const int pagesBefore = pagesRead();
     const long long bytesBefore = bytesRead();
+    double cpuMs = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
+        const double cpuBefore = processCpuMs();
         if (whole) {
             writeFileAtomically(target, reporting.exportReport(bench::kReportTenant, "collection", request));
         } else {
             reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
         }
+        cpuMs += processCpuMs() - cpuBefore;
         peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
         peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
     }
@@ -145,6 +156,8 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1 << 20);
     state.counters["peak_over_start_MiB"] = peakOverStart;
     state.counters["peak_MiB"] = peak;
+    // Every thread's, the second connection's and the probe's included ("CPU" is this thread's alone).
+    state.counters["process_cpu_ms_per_export"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
     state.counters["pages_read_per_export"] =
         static_cast<double>(pagesRead() - pagesBefore) / static_cast<double>(state.iterations());

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_preferences.h"
@@ -71,6 +72,8 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
             withReader = *pages;
             withReader->openReader = [this, path = *file] {
                 sqlite::Connection reader = _database.openPortableDatabase(path, true, true);
+                // A key that does not open the file leaves the whole read to the store's connection.
+                if (!reader.isReadable()) throw std::runtime_error("The store's file could not be read apart.");
                 // A range of the table passes its pages once: a small cache serves.
                 reader.execute("PRAGMA cache_size = -2048");
                 return reader;
