@@ -17,7 +17,6 @@
 
 #include <fcntl.h>
 #include <malloc.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +31,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "bench_store.h"
+#include "process_counters.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/utils/atomic_file.h"
@@ -58,25 +58,6 @@ long residentKiB(const char* field) {
 void resetResidentPeak() {
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-// Bytes the process has read from files so far ("rchar"): with the store read on more than one
-// connection, their pages read from the file together.
-long long bytesRead() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    long long value = 0;
-    while (io >> name >> value) {
-        if (name == "rchar:") return value;
-    }
-    return 0;
-}
-
-// The CPU time of every thread of the process so far, in milliseconds.
-double processCpuMs() {
-    timespec spent{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &spent);
-    return static_cast<double>(spent.tv_sec) * 1000.0 + static_cast<double>(spent.tv_nsec) / 1e6;
 }
 
 void flushToDisk(const std::filesystem::path& file) {
@@ -131,18 +112,18 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
         return read;
     };
     const int pagesBefore = pagesRead();
-    const long long bytesBefore = bytesRead();
+    const long long bytesBefore = bench::processIoBytes("rchar:");
     double cpuMs = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
-        const double cpuBefore = processCpuMs();
+        const double cpuBefore = bench::cpuTimeMs(CLOCK_PROCESS_CPUTIME_ID);
         if (whole) {
             writeFileAtomically(target, reporting.exportReport(bench::kReportTenant, "collection", request));
         } else {
             reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
         }
-        cpuMs += processCpuMs() - cpuBefore;
+        cpuMs += bench::cpuTimeMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
         peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
         peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
     }
@@ -163,7 +144,7 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
         static_cast<double>(pagesRead() - pagesBefore) / static_cast<double>(state.iterations());
     // Every connection's reads (the store's page is 4 KiB), /proc/self/status and the like included.
     state.counters["file_pages_read_per_export"] =
-        static_cast<double>(bytesRead() - bytesBefore) / 4096.0 / static_cast<double>(state.iterations());
+        static_cast<double>(bench::processIoBytes("rchar:") - bytesBefore) / 4096.0 / static_cast<double>(state.iterations());
 }
 
 void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }
