@@ -65,7 +65,7 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
         report_export_progress::checkpoint();
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };
-    // An export of a store kept in a file may read part of its rows on a connection of its own.
+    // An export of a store kept in a file may read its rows on connections of its own.
     std::optional<ReportRunner::RowPages> withReader;
     if (pages && !pages->openReader) {
         if (const auto file = _database.databasePath()) {

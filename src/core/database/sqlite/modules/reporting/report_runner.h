@@ -62,8 +62,8 @@ struct RowPages {
     std::function<void(const nlohmann::ordered_json& result)> begin;
     std::function<void(nlohmann::ordered_json&& rows)> page;
     // Opens a read-only connection of its own to the store's file. Where given, a long read in
-    // table order reads part of its rows on it, on a second thread beside the store's connection;
-    // one that cannot be opened leaves the whole read to the store's.
+    // table order reads its rows on two such connections at once, on two threads, without the
+    // store's lock; the store's connection stands in for one that cannot be opened.
     std::function<sqlite::Connection()> openReader;
 };
 

@@ -407,28 +407,34 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
     };
 
     std::vector<Part> parts(1);
-    // An export read apart over more than two ranges shares the ranges with a second connection of
-    // its own, on a second thread: each reads (and decrypts) its own ranges' pages at the same
-    // time, and that connection holds no lock of the store's. A run read joined keeps its larger
-    // cache on the store's connection alone.
-    std::optional<sqlite::Connection> reader;
+    // An export read apart over more than two ranges is read on connections of its own, two at
+    // once, each on a thread: each reads (and decrypts) its ranges' pages while the other does,
+    // and neither holds the store's lock or fills the store's cache. Where only one can be opened,
+    // the store's connection reads beside it; where none, alone. A run read joined keeps its
+    // larger cache on the store's connection alone.
+    std::vector<sqlite::Connection> readers;
     if (packed && apart && pages->openReader && widthOf(span) > 2 * static_cast<unsigned long long>(kRowSpan)) {
+        readers.reserve(2);
         try {
-            reader.emplace(pages->openReader());
+            while (readers.size() < 2) readers.push_back(pages->openReader());
         } catch (const std::exception&) {
-            reader.reset();  // the store's connection reads alone
+            // Those opened read; the store's connection takes the place of one not opened.
         }
     }
-    if (reader) {
+    if (!readers.empty()) {
         parts.emplace_back();
         std::exception_ptr readerFailed;
         ReportExportProgress* const progress = report_export_progress::current();
-        const WithConnection onReader = [&](const std::function<void(sqlite::Connection&)>& work) {
-            report_export_progress::checkpoint();
-            work(*reader);
+        const auto on = [](sqlite::Connection& reader) -> WithConnection {
+            return [&reader](const std::function<void(sqlite::Connection&)>& work) {
+                report_export_progress::checkpoint();
+                work(reader);
+            };
         };
-        // Its first range is its own before it starts, so that each connection reads its share
-        // however late the thread begins.
+        const WithConnection fromBack = on(readers.front());
+        const WithConnection fromFront = readers.size() > 1 ? on(readers.back()) : withConnection;
+        // The second thread's first range is its own before it starts, so that each connection
+        // reads its share however late the thread begins.
         const std::optional<RowSpan> last = nextRange(true);
         std::thread second;
         try {
@@ -436,7 +442,7 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
                 std::optional<ReportExportProgressScope> scope;
                 if (progress) scope.emplace(*progress);
                 try {
-                    readRanges(onReader, parts[1], true, last);
+                    readRanges(fromBack, parts[1], true, last);
                 } catch (...) {
                     readerFailed = std::current_exception();
                     stopTaking();
@@ -447,15 +453,15 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
             parts.pop_back();
         }
         try {
-            readRanges(withConnection, parts[0], false, second.joinable() ? std::nullopt : last);
+            readRanges(fromFront, parts[0], false, second.joinable() ? std::nullopt : last);
         } catch (...) {
             stopTaking();
             if (second.joinable()) second.join();
             throw;
         }
         if (second.joinable()) second.join();
-        // Its cache is let go before the rows are made.
-        reader.reset();
+        // Their caches are let go before the rows are made.
+        readers.clear();
         // The first failure either connection met ends the run as it would alone.
         if (readerFailed) std::rethrow_exception(readerFailed);
     } else {

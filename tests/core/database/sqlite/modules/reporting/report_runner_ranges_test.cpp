@@ -503,9 +503,10 @@ TEST_F(ReportRangesTest, AnExportHandedOnPageByPageHasTheWholeRunsRowsInItsOrder
     }
 }
 
-// A long export read in table order over more than two ranges of the table reads part of them on a
-// connection of its own, on a second thread: its pages hold the rows one connection reads, in the
-// run's order, whichever connection read each row and whether the other could be opened.
+// A long export read in table order over more than two ranges of the table reads them on two
+// connections of its own, on two threads, and none on the store's: its pages hold the rows one
+// connection reads, in the run's order, whichever connection read each row and however many of
+// its own could be opened (the store's connection stands in for those that could not).
 class ReportTwoConnectionReadTest : public ReportRangesTest {
 protected:
     ReportTwoConnectionReadTest() {
@@ -558,6 +559,9 @@ TEST_F(ReportTwoConnectionReadTest, RowsComeInTheRunsOrderWhicheverConnectionRea
                        {"sort", {{{"field", "title"}}}}}),
         exportRequest({{"report_key", "collection.summary"}, {"filters", {{"copy_status", "damaged"}}}}),
     };
+    const auto isRange = [](const std::string& sql) {
+        return sql.find("AND cp.rowid BETWEEN ") != std::string::npos && sql.find(" LIMIT 500") != std::string::npos;
+    };
     for (const auto& request : requests) {
         SCOPED_TRACE(request.dump());
         const Json whole = run("collection", request)["rows"];
@@ -565,15 +569,26 @@ TEST_F(ReportTwoConnectionReadTest, RowsComeInTheRunsOrderWhicheverConnectionRea
         int opened = 0;
         std::atomic<int> readerStatements = 0;
         std::function<void()> counted = [&] { ++readerStatements; };
-        const Json traced = exportedRows(request, [&] {
-            ++opened;
-            return openTraced(&counted);
+        Json traced;
+        const auto onStore = tracedStatements(store(), [&] {
+            traced = exportedRows(request, [&] {
+                ++opened;
+                return openTraced(&counted);
+            });
         });
-        EXPECT_EQ(opened, 1);
-        EXPECT_GT(readerStatements.load(), 0) << "the second connection read no range";
+        EXPECT_EQ(opened, 2);
+        EXPECT_GT(readerStatements.load(), 0);
+        EXPECT_EQ(std::count_if(onStore.begin(), onStore.end(), isRange), 0) << "a range read under the store's lock";
         ASSERT_EQ(traced, whole);
-        // The store's own opening (as an export to a file has it), and none to be had.
+        // The store's own opening (as an export to a file has it), one reader beside the store's
+        // connection, and none to be had.
         EXPECT_EQ(exportedRows(request, {}), whole);
+        int tries = 0;
+        const Json besideStore = exportedRows(request, [&]() -> sqlite::Connection {
+            if (++tries > 1) throw std::runtime_error("no second reader");
+            return store().openPortableDatabase(*store().databasePath(), true, true);
+        });
+        EXPECT_EQ(besideStore, whole);
         EXPECT_EQ(exportedRows(request, []() -> sqlite::Connection { throw std::runtime_error("no file"); }), whole);
     }
 }
@@ -596,8 +611,8 @@ TEST_F(ReportTwoConnectionReadTest, AFailureOrAStopOnEitherConnectionEndsTheExpo
         return 0;
     };
     for (const bool stop : {false, true}) {
-        for (const bool onReader : {true, false}) {
-            SCOPED_TRACE(std::string(stop ? "a stop" : "a failure") + (onReader ? " on the reader" : " on the store"));
+        for (const int watchedReader : {1, 2}) {
+            SCOPED_TRACE(std::string(stop ? "a stop" : "a failure") + " on reader " + std::to_string(watchedReader));
             ReportExportProgress progress;
             const ReportExportProgressScope scope(progress);
             Watch watched;
@@ -605,19 +620,11 @@ TEST_F(ReportTwoConnectionReadTest, AFailureOrAStopOnEitherConnectionEndsTheExpo
             watched.progress = &progress;
             std::size_t handed = 0;
             ReportRunner::RowPages handOn{[](const Json&) {}, [&](Json&&) { ++handed; }};
-            const auto watchStore = [&](bool on) {
-                store().withConnection([&](sqlite::Connection& db) {
-                    sqlite3_progress_handler(db.handle(), on ? 50 : 0, on ? +watch : nullptr, on ? &watched : nullptr);
-                });
-            };
-            // Watched from the moment the rows' read begins (the figures before it read as usual).
+            // The first opened reads from the table's end on the second thread, the other from its start.
+            int opened = 0;
             handOn.openReader = [&] {
                 sqlite::Connection reader = store().openPortableDatabase(*store().databasePath(), true, true);
-                if (onReader) {
-                    sqlite3_progress_handler(reader.handle(), 50, watch, &watched);
-                } else {
-                    watchStore(true);
-                }
+                if (++opened == watchedReader) sqlite3_progress_handler(reader.handle(), 50, watch, &watched);
                 return reader;
             };
             bool stopped = false;
@@ -629,7 +636,6 @@ TEST_F(ReportTwoConnectionReadTest, AFailureOrAStopOnEitherConnectionEndsTheExpo
             } catch (const std::exception&) {
                 failed = true;
             }
-            watchStore(false);
             EXPECT_GE(watched.steps.load(), 200) << "the watched connection never read";
             EXPECT_EQ(stopped, stop);
             EXPECT_EQ(failed, !stop);
