@@ -317,8 +317,8 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
     std::optional<sqlite::LargerPageCache> cache;
     if (!apart) cache.emplace(withConnection, kTableOrderCacheKib);
 
-    // The table's ranges of kRowSpan rows (the last to the span's end), taken in turn: the store's
-    // connection from the first on, a second connection (below) from the last back.
+    // The table's ranges of kRowSpan rows (the last to the span's end), taken in turn: one
+    // connection from the first on, and where two read (below), the other from the last back.
     const unsigned long long rangeCount = widthOf(span) / static_cast<unsigned long long>(kRowSpan) + 1;
     std::mutex rangesTaken;
     unsigned long long nextFront = 0;
