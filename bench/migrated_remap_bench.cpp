@@ -26,6 +26,7 @@
 #include "features/migration_remap/application/migration_remap_source_service.h"
 #include "features/migration_remap/data/local_migration_remap_repository.h"
 #include "migration_remap_source_fixture.h"
+#include "process_counters.h"
 #include "support/legacy_copy_tool_path.h"
 
 namespace {
@@ -63,22 +64,6 @@ std::shared_ptr<LegacyMigrationService> migratedRemapLegacyService(const fs::pat
     return std::make_shared<LegacyMigrationService>(std::move(options));
 }
 
-// What the process read from the disk so far (not from the system's cache), in bytes.
-long long diskReadBytes() {
-    std::ifstream io("/proc/self/io");
-    std::string name;
-    long long value = 0;
-    while (io >> name >> value) {
-        if (name == "read_bytes:") return value;
-    }
-    return 0;
-}
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
 
 // The store's repository, with the time each action took in all and at its longest call, and
 // the processor time beside it (a call that held the store long while using little of the
@@ -88,10 +73,10 @@ public:
     explicit TimedActionsRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
     Json execute(const std::string& action, const Json& payload) override {
         const auto started = std::chrono::steady_clock::now();
-        const double cpu = threadCpuMs();
+        const double cpu = bench::cpuTimeMs(CLOCK_THREAD_CPUTIME_ID);
         Json answer = _inner->execute(action, payload);
         const double seconds = secondsSince(started);
-        const double cpuMs = threadCpuMs() - cpu;
+        const double cpuMs = bench::cpuTimeMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
         auto& spent = spentByAction[action];
         spent.total += seconds;
         spent.cpuTotal += cpuMs / 1000.0;
@@ -242,11 +227,11 @@ public:
     explicit TimedReportRepository(std::shared_ptr<MigrationRemapRepository> inner) : _inner(std::move(inner)) {}
     Json execute(const std::string& action, const Json& payload) override {
         const auto started = std::chrono::steady_clock::now();
-        const double cpu = threadCpuMs();
-        const long long disk = diskReadBytes();
+        const double cpu = bench::cpuTimeMs(CLOCK_THREAD_CPUTIME_ID);
+        const long long disk = bench::processIoBytes("read_bytes:");
         Json answer = _inner->execute(action, payload);
         if (action == "report") {
-            pages.push_back({secondsSince(started) * 1000.0, threadCpuMs() - cpu, diskReadBytes() - disk});
+            pages.push_back({secondsSince(started) * 1000.0, bench::cpuTimeMs(CLOCK_THREAD_CPUTIME_ID) - cpu, bench::processIoBytes("read_bytes:") - disk});
         }
         return answer;
     }

@@ -8,9 +8,10 @@
 // of CSV and 304-311 MiB of PDF once measured); "peak_MiB" is the process's whole peak (the
 // store's fixture included). "longestLockWaitMs" is the longest a second caller, asking for the
 // store every millisecond, waited for it (goal about 100 ms).
-// "pages_read_per_export" is how many pages the store read from its file (and decrypted) for one
-// export: a page cache too small for the read shows as pages read again. The store is never
-// analysed. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
+// "pages_read_per_export" is how many pages the store's connection read from its file (and
+// decrypted) for one export: a page cache too small for the read shows as pages read again;
+// "file_pages_read_per_export" counts the pages every connection of the export read. The store is never
+// analysed. SHELVORA_BENCH_EXPORT_COPY=folder keeps the last file written there. BM_ReportExportWholeResultCsv makes the same CSV from the whole result
 // at once, for comparison. SHELVORA_REPORT_BENCH_SCALE=N divides every count by N.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,6 +31,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "bench_store.h"
+#include "process_counters.h"
 #include "core/printing/report_export_pdf/report_export_pdf.h"
 #include "core/services/implementations/sqlite/sqlite_reporting_service.h"
 #include "core/utils/atomic_file.h"
@@ -109,25 +112,39 @@ void exportToFile(benchmark::State& state, const char* format, const char* exten
         return read;
     };
     const int pagesBefore = pagesRead();
+    const long long bytesBefore = bench::processIoBytes("rchar:");
+    double cpuMs = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const long start = residentKiB("VmRSS");
+        const double cpuBefore = bench::cpuTimeMs(CLOCK_PROCESS_CPUTIME_ID);
         if (whole) {
             writeFileAtomically(target, reporting.exportReport(bench::kReportTenant, "collection", request));
         } else {
             reporting.exportReportToFile(bench::kReportTenant, "collection", request, target);
         }
+        cpuMs += bench::cpuTimeMs(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
         peakOverStart = std::max(peakOverStart, static_cast<double>(residentKiB("VmHWM") - start) / 1024);
         peak = std::max(peak, static_cast<double>(residentKiB("VmHWM")) / 1024);
     }
     running = false;
     probe.join();
+    // SHELVORA_BENCH_EXPORT_COPY=folder keeps a copy of the written file there, to compare builds.
+    if (const char* kept = std::getenv("SHELVORA_BENCH_EXPORT_COPY")) {
+        const auto copy = std::filesystem::path(kept) / std::filesystem::path(target).filename();
+        std::filesystem::copy_file(target, copy, std::filesystem::copy_options::overwrite_existing);
+    }
     state.counters["file_MiB"] = static_cast<double>(std::filesystem::file_size(target)) / (1 << 20);
     state.counters["peak_over_start_MiB"] = peakOverStart;
     state.counters["peak_MiB"] = peak;
+    // Every thread's, the second connection's and the probe's included ("CPU" is this thread's alone).
+    state.counters["process_cpu_ms_per_export"] = cpuMs / static_cast<double>(state.iterations());
     state.counters["longestLockWaitMs"] = static_cast<double>(longestWait) / 1000.0;
     state.counters["pages_read_per_export"] =
         static_cast<double>(pagesRead() - pagesBefore) / static_cast<double>(state.iterations());
+    // Every connection's reads (the store's page is 4 KiB), /proc/self/status and the like included.
+    state.counters["file_pages_read_per_export"] =
+        static_cast<double>(bench::processIoBytes("rchar:") - bytesBefore) / 4096.0 / static_cast<double>(state.iterations());
 }
 
 void BM_ReportExportToFileCsv(benchmark::State& state) { exportToFile(state, "csv", "csv"); }

@@ -38,6 +38,8 @@ void checkpoint() {
     if (currentReportExportProgress && currentReportExportProgress->cancelRequested()) throw ReportExportCancelled();
 }
 
+ReportExportProgress* current() { return currentReportExportProgress; }
+
 void startWriting(long long rows, int passes) {
     if (!currentReportExportProgress) return;
     checkpoint();

@@ -58,6 +58,9 @@ namespace report_export_progress {
 // Throws ReportExportCancelled when the calling thread's export was asked to stop; nothing
 // without a scope.
 void checkpoint();
+// The progress the calling thread's scope names, or null: a thread that does part of the
+// export's work names it in a scope of its own.
+ReportExportProgress* current();
 // The writer starts a pass over the file's rows (see ReportExportProgress::startWriting).
 void startWriting(long long rows, int passes = 1);
 // `rows` rows of the file are written; checks for a stop every few hundred rows.

@@ -3,12 +3,13 @@
 // How this part is built (the map of the whole is docs/architecture.md):
 // Report exports to a file (ReportingService::exportReportToFile): in local mode the runner hands
 // the result without its rows to a ReportExportStream (core/reports), then the rows in pages of
-// 2,000 in report order (ReportRunner::RowPages). A run read in table order is read once, its
-// rows' own cells kept packed as values (PackedValueRows) and its shared records' once each, then
-// sorted and handed on; any other run finds its page ids narrow first, then reads each page's
-// cells. CSV is written to its temporary file as pages come; XLSX, DOCX and PDF keep the shown
-// cells in an unnamed temporary spool (ReportExportRowSpool) that the writers read through
-// ReportExportRows. The file is renamed into place only when whole.
+// 2,000 in report order (ReportRunner::RowPages). A run read in table order is read once (on two
+// read-only connections of its own at once, where the store has a file), its rows' own cells kept
+// packed as values (PackedValueRows) and its shared records' once each, then sorted and handed
+// on; any other run finds its page ids narrow first, then reads each page's cells. CSV is written
+// to its temporary file as pages come; XLSX, DOCX and PDF keep the shown cells in an unnamed
+// temporary spool (ReportExportRowSpool) that the writers read through ReportExportRows. The file
+// is renamed into place only when whole.
 
 #include <cstddef>
 #include <filesystem>

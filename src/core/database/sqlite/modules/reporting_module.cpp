@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/reporting_module.h"
 
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 
 #include "core/database/sqlite/modules/reporting/report_access.h"
 #include "core/database/sqlite/modules/reporting/report_preferences.h"
@@ -63,7 +65,23 @@ nlohmann::ordered_json ReportingModule::runLocalReport(const std::string& tenant
         report_export_progress::checkpoint();
         _database.withConnection([&](sqlite::Connection& db) { work(db); });
     };
-    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now(), pages);
+    // An export of a store kept in a file may read its rows on connections of its own.
+    std::optional<ReportRunner::RowPages> withReader;
+    if (pages && !pages->openReader) {
+        if (const auto file = _database.databasePath()) {
+            withReader = *pages;
+            withReader->openReader = [this, path = *file] {
+                sqlite::Connection reader = _database.openPortableDatabase(path, true, true);
+                // A key that does not open the file leaves the whole read to the store's connection.
+                if (!reader.isReadable()) throw std::runtime_error("The store's file could not be read apart.");
+                // A range of the table passes its pages once: a small cache serves.
+                reader.execute("PRAGMA cache_size = -2048");
+                return reader;
+            };
+        }
+    }
+    auto result = ReportRunner::run(withConnection, tenantId, userId, module, request, _database.clock().now(),
+                                    withReader ? &*withReader : pages);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
     result["generated"]["query_ms"] = elapsed;

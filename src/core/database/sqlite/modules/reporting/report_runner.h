@@ -61,6 +61,10 @@ void addDeclaredColumnFormats(std::string_view module, std::string_view reportKe
 struct RowPages {
     std::function<void(const nlohmann::ordered_json& result)> begin;
     std::function<void(nlohmann::ordered_json&& rows)> page;
+    // Opens a read-only connection of its own to the store's file. Where given, a long read in
+    // table order reads its rows on two such connections at once, on two threads, without the
+    // store's lock; the store's connection stands in for one that cannot be opened.
+    std::function<sqlite::Connection()> openReader;
 };
 
 // The ReportResult of the request. Refusals are StateErrors carrying the sentences above or those

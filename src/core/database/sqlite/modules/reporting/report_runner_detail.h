@@ -347,7 +347,9 @@ std::optional<RowSpan> tableOrderSpan(const WithConnection& withConnection, cons
 // every row under the lock, and each table page is read once.
 // With `pages` (an export), the rows' own cells are kept packed as their values (PackedValueRows)
 // and the shared records' as values alone while the table is read; once in report order the rows
-// are made page by page and handed on, and no rows are answered.
+// are made page by page and handed on, and no rows are answered. Given RowPages::openReader and a
+// table of more than two reads, the reads go to two connections of its own on two threads (the
+// store's lock not held), the store's connection standing in for one that cannot be opened.
 Json tableOrderRows(const WithConnection& withConnection, const Plan& plan, const std::string& tenantId,
                     const RowSpan& span, const RowPages* pages = nullptr);
 

@@ -1,7 +1,10 @@
 #include "core/database/sqlite/modules/reporting/report_runner_detail.h"
 
 #include <algorithm>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -10,6 +13,7 @@
 #include "core/database/sqlite/larger_page_cache.h"
 #include "core/database/sqlite/sqlite_value_order.h"
 #include "core/reports/report_export_progress.h"
+#include "core/utils/freed_memory.h"
 
 // A long page read in one pass over its table (neighbouring rows in short holds, shared records
 // read once), and an export's rows handed on page by page.
@@ -96,21 +100,26 @@ public:
         return found == _columns.end() ? -1 : static_cast<int>(found - _columns.begin());
     }
 
-    // The record of that key once read, else null.
+    // The record of that key once read, else null. A record stays where it is once read.
     const Record* find(const sqlite::Value& key) const {
-        const auto found = _records.find(textOf(key));
-        return found == _records.end() ? nullptr : &found->second;
+        std::lock_guard lock(_mutex);
+        return found(key);
     }
 
-    // Reads the records of `keys` not asked for yet, in batches, under the hold of the lock the
-    // caller is in. A key without a record (no such row, or one outside the record's condition)
-    // keeps none: its cells read as NULL, and it is not asked for again.
+    // Reads the records of `keys` not asked for yet, in batches, on `db` (under the hold of the
+    // lock the caller is in, or on a connection of its own). A key without a record (no such row,
+    // or one outside the record's condition) keeps none: its cells read as NULL, and it is not
+    // asked for again. Connections reading at once share the records: one read by either is not
+    // read again (but for one both ask for at the same moment).
     void read(sqlite::Connection& db, const std::vector<sqlite::Value>& keys) {
         std::vector<sqlite::Value> missing;
         std::unordered_set<std::string> asked;
-        for (const auto& key : keys) {
-            if (key.isNull() || find(key) || _absent.count(textOf(key))) continue;
-            if (asked.insert(textOf(key)).second) missing.push_back(key);
+        {
+            std::lock_guard lock(_mutex);
+            for (const auto& key : keys) {
+                if (key.isNull() || found(key) || _absent.count(textOf(key))) continue;
+                if (asked.insert(textOf(key)).second) missing.push_back(key);
+            }
         }
         const Dataset& d = *_plan.dataset;
         for (std::size_t from = 0; from < missing.size(); from += kRowBatch) {
@@ -130,21 +139,37 @@ public:
                               missing.begin() + static_cast<std::ptrdiff_t>(to));
             sqlite::Statement statement = db.prepare(sql.text);
             statement.bind(sql.params);
+            std::vector<std::pair<std::string, Record>> records;
             while (statement.step()) {
                 Record record;
                 for (std::size_t i = 0; i < _columns.size(); ++i) {
                     record.values.push_back(statement.columnValue(static_cast<int>(i) + 1));
                     if (_withCells) record.cells.push_back(cellValue(record.values.back().toJson(), kindOf(d, _columns[i])));
                 }
-                _records.emplace(textOf(statement.columnValue(0)), std::move(record));
+                records.emplace_back(textOf(statement.columnValue(0)), std::move(record));
             }
+            std::lock_guard lock(_mutex);
+            for (auto& [key, record] : records) _records.emplace(std::move(key), std::move(record));
         }
+        std::lock_guard lock(_mutex);
         for (const auto& key : missing) {
-            if (!find(key)) _absent.insert(textOf(key));
+            if (!found(key)) _absent.insert(textOf(key));
         }
     }
 
+    // Lets every record go.
+    void clear() {
+        std::lock_guard lock(_mutex);
+        _records = {};
+        _absent = {};
+    }
+
 private:
+    const Record* found(const sqlite::Value& key) const {
+        const auto at = _records.find(textOf(key));
+        return at == _records.end() ? nullptr : &at->second;
+    }
+
     // The key as map text: a text as it is, any other value (never equal to a text) as its JSON
     // after a mark no text key starts with.
     static std::string textOf(const sqlite::Value& key) {
@@ -157,6 +182,7 @@ private:
     bool _withCells;
     std::unordered_map<std::string, Record> _records;
     std::unordered_set<std::string> _absent;  // keys asked for that have no record
+    mutable std::mutex _mutex;                // over `_records` and `_absent`
 };
 
 }  // namespace
@@ -275,104 +301,208 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
         std::vector<sqlite::Value> keys;  // the row's own sort keys; those of its shared record in `record`
         sqlite::Value id;
         const SharedCells::Record* record = nullptr;
-        sqlite::Value row;  // its place in the table
     };
-    std::vector<Read> read;
-    PackedValueRows packedCells;  // with `pages`: row i's shown cells (NULL where shared) for read[i]
-    PackedValueRows packedParts;  // row i's own parts of its columns of several
-    std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
+    // What one connection read: its rows in the order it read them, with (given `pages`) row i's
+    // shown cells (NULL where shared) and its own parts of its columns of several packed. The
+    // shared records are read into `shared` by every connection.
+    struct Part {
+        std::vector<Read> read;
+        PackedValueRows packedCells;
+        PackedValueRows packedParts;
+    };
     std::vector<sqlite::Value> partValues(rowParts.size());
     // Read joined, every pass of the rows over the holdings and records reads them again: they are
     // kept cached. Read apart, each holding is read once and the table's pages pass once in order,
     // so the usual cache serves and a long export holds no more memory than its rows.
     std::optional<sqlite::LargerPageCache> cache;
     if (!apart) cache.emplace(withConnection, kTableOrderCacheKib);
-    for (long long from = span.first;;) {
-        const long long to = span.second - from < kRowSpan ? span.second : from + kRowSpan - 1;
-        const Only only{d.rowSql, nullptr, from, to};
-        Sql sql = rowQuery(plan, perRow, false, plan.window, tenantId, &only, nullptr, true, withShared);
-        sql.text += " ORDER BY " + d.rowSql + " LIMIT " + std::to_string(kRowBatch);
-        std::size_t count = 0;
-        long long lastRow = to;
-        withConnection([&](sqlite::Connection& db) {
-            sqlite::Statement statement = db.prepare(sql.text);
-            statement.bind(sql.params);
-            std::vector<int> cells;
-            for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-                const bool own = sharedCell[i] < 0 && firstParts[i].empty();
-                cells.push_back(own ? columnIndex(statement, plan.columns[i]) : -1);
-            }
-            std::vector<int> parts;
-            for (const auto& key : rowParts) parts.push_back(columnIndex(statement, key));
-            std::vector<int> keys;
-            for (std::size_t k = 0; k < plan.sort.size(); ++k) {
-                keys.push_back(sharedKey[k] < 0 ? columnIndex(statement, plan.sort[k].first) : -1);
-            }
-            const int idIndex = columnIndex(statement, "__id");
-            const int rowIndex = columnIndex(statement, "__row");
-            const int sharedIndex = withShared ? columnIndex(statement, "__shared") : -1;
-            // The rows of this read whose shared record is not read yet, with its key.
-            std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
-            while (statement.step()) {
-                Read row{packed ? Json() : rowCells.empty(), {}, statement.columnValue(idIndex)};
-                row.row = statement.columnValue(rowIndex);
-                if (packed) {
-                    for (std::size_t i = 0; i < cells.size(); ++i) {
-                        rowValues[i] = cells[i] >= 0 ? statement.columnValue(cells[i]) : sqlite::Value();
+
+    // The table's ranges of kRowSpan rows (the last to the span's end), taken in turn: one
+    // connection from the first on, and where two read (below), the other from the last back.
+    const unsigned long long rangeCount = widthOf(span) / static_cast<unsigned long long>(kRowSpan) + 1;
+    std::mutex rangesTaken;
+    unsigned long long nextFront = 0;
+    unsigned long long nextBack = rangeCount;  // one past the last range not taken
+    const auto nextRange = [&](bool fromBack) -> std::optional<RowSpan> {
+        std::lock_guard lock(rangesTaken);
+        if (nextFront >= nextBack) return std::nullopt;
+        const unsigned long long taken = fromBack ? --nextBack : nextFront++;
+        const auto from = static_cast<long long>(static_cast<unsigned long long>(span.first) +
+                                                 taken * static_cast<unsigned long long>(kRowSpan));
+        return RowSpan{from, taken + 1 == rangeCount ? span.second : from + kRowSpan - 1};
+    };
+    const auto stopTaking = [&] {
+        std::lock_guard lock(rangesTaken);
+        nextBack = nextFront;
+    };
+    // Reads the ranges `first` (if any) and then those taken from the front or back, on `on`.
+    const auto readRanges = [&](const WithConnection& on, Part& part, bool fromBack, std::optional<RowSpan> first) {
+        std::vector<sqlite::Value> rowValues(packed ? plan.columns.size() : 0);
+        std::vector<sqlite::Value> ownParts(rowParts.size());
+        for (auto range = first ? first : nextRange(fromBack); range; range = nextRange(fromBack)) {
+            for (long long from = range->first;;) {
+                const long long to = range->second;
+                const Only only{d.rowSql, nullptr, from, to};
+                Sql sql = rowQuery(plan, perRow, false, plan.window, tenantId, &only, nullptr, true, withShared);
+                sql.text += " ORDER BY " + d.rowSql + " LIMIT " + std::to_string(kRowBatch);
+                std::size_t count = 0;
+                long long lastRow = to;
+                on([&](sqlite::Connection& db) {
+                    sqlite::Statement statement = db.prepare(sql.text);
+                    statement.bind(sql.params);
+                    std::vector<int> cells;
+                    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+                        const bool own = sharedCell[i] < 0 && firstParts[i].empty();
+                        cells.push_back(own ? columnIndex(statement, plan.columns[i]) : -1);
                     }
-                    packedCells.append(rowValues);
-                } else {
-                    for (std::size_t i = 0; i < cells.size(); ++i) {
-                        if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                    std::vector<int> parts;
+                    for (const auto& key : rowParts) parts.push_back(columnIndex(statement, key));
+                    std::vector<int> keys;
+                    for (std::size_t k = 0; k < plan.sort.size(); ++k) {
+                        keys.push_back(sharedKey[k] < 0 ? columnIndex(statement, plan.sort[k].first) : -1);
                     }
-                }
-                if (!parts.empty()) {
-                    for (std::size_t i = 0; i < parts.size(); ++i) partValues[i] = statement.columnValue(parts[i]);
-                    packedParts.append(partValues);
-                }
-                for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
-                if (withShared) {
-                    sqlite::Value key = statement.columnValue(sharedIndex);
-                    row.record = shared.find(key);
-                    if (!row.record) unresolved.emplace_back(read.size(), std::move(key));
-                }
-                read.push_back(std::move(row));
-                lastRow = statement.columnInt(rowIndex);
-                ++count;
+                    const int idIndex = columnIndex(statement, "__id");
+                    const int rowIndex = columnIndex(statement, "__row");
+                    const int sharedIndex = withShared ? columnIndex(statement, "__shared") : -1;
+                    // The rows of this read whose shared record is not read yet, with its key.
+                    std::vector<std::pair<std::size_t, sqlite::Value>> unresolved;
+                    while (statement.step()) {
+                        Read row{packed ? Json() : rowCells.empty(), {}, statement.columnValue(idIndex)};
+                        if (packed) {
+                            for (std::size_t i = 0; i < cells.size(); ++i) {
+                                rowValues[i] = cells[i] >= 0 ? statement.columnValue(cells[i]) : sqlite::Value();
+                            }
+                            part.packedCells.append(rowValues);
+                        } else {
+                            for (std::size_t i = 0; i < cells.size(); ++i) {
+                                if (cells[i] >= 0) RowCells::at(row.cells, i) = cellValue(statement.columnValue(cells[i]).toJson(), kinds[i]);
+                            }
+                        }
+                        if (!parts.empty()) {
+                            for (std::size_t i = 0; i < parts.size(); ++i) ownParts[i] = statement.columnValue(parts[i]);
+                            part.packedParts.append(ownParts);
+                        }
+                        for (const int key : keys) row.keys.push_back(key < 0 ? sqlite::Value() : statement.columnValue(key));
+                        if (withShared) {
+                            sqlite::Value key = statement.columnValue(sharedIndex);
+                            row.record = shared.find(key);
+                            if (!row.record) unresolved.emplace_back(part.read.size(), std::move(key));
+                        }
+                        part.read.push_back(std::move(row));
+                        lastRow = statement.columnInt(rowIndex);
+                        ++count;
+                    }
+                    if (!unresolved.empty()) {
+                        std::vector<sqlite::Value> missing;
+                        for (const auto& [at, key] : unresolved) missing.push_back(key);
+                        shared.read(db, missing);
+                        for (const auto& [at, key] : unresolved) part.read[at].record = shared.find(key);
+                    }
+                });
+                // A full batch may stop short of the range's end: the next read starts after its last row.
+                if (count < kRowBatch || lastRow >= to) break;
+                from = lastRow + 1;
             }
-            if (!unresolved.empty()) {
-                std::vector<sqlite::Value> missing;
-                for (const auto& [at, key] : unresolved) missing.push_back(key);
-                shared.read(db, missing);
-                for (const auto& [at, key] : unresolved) read[at].record = shared.find(key);
-            }
-        });
-        // A full batch may stop short of the span's end: the next read starts after its last row.
-        if (count == kRowBatch && lastRow < to) {
-            from = lastRow + 1;
-        } else if (to == span.second) {
-            break;
-        } else {
-            from = to + 1;
         }
+    };
+
+    std::vector<Part> parts(1);
+    // An export read apart over more than two ranges is read on connections of its own, two at
+    // once, each on a thread: each reads (and decrypts) its ranges' pages while the other does,
+    // and neither holds the store's lock or fills the store's cache. Where only one can be opened,
+    // the store's connection reads beside it; where none, alone. A run read joined keeps its
+    // larger cache on the store's connection alone.
+    std::vector<sqlite::Connection> readers;
+    if (packed && apart && pages->openReader && widthOf(span) > 2 * static_cast<unsigned long long>(kRowSpan)) {
+        readers.reserve(2);
+        try {
+            while (readers.size() < 2) readers.push_back(pages->openReader());
+        } catch (const std::exception&) {
+            // Those opened read; the store's connection takes the place of one not opened.
+        }
+    }
+    if (!readers.empty()) {
+        parts.emplace_back();
+        std::exception_ptr readerFailed;
+        ReportExportProgress* const progress = report_export_progress::current();
+        const auto on = [](sqlite::Connection& reader) -> WithConnection {
+            return [&reader](const std::function<void(sqlite::Connection&)>& work) {
+                report_export_progress::checkpoint();
+                work(reader);
+            };
+        };
+        const WithConnection fromBack = on(readers.front());
+        const WithConnection fromFront = readers.size() > 1 ? on(readers.back()) : withConnection;
+        // The second thread's first range is its own before it starts, so that each connection
+        // reads its share however late the thread begins.
+        const std::optional<RowSpan> last = nextRange(true);
+        std::thread second;
+        try {
+            second = std::thread([&] {
+                std::optional<ReportExportProgressScope> scope;
+                if (progress) scope.emplace(*progress);
+                try {
+                    readRanges(fromBack, parts[1], true, last);
+                } catch (...) {
+                    readerFailed = std::current_exception();
+                    stopTaking();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: every range is read here, the last one first.
+            parts.pop_back();
+        }
+        try {
+            readRanges(fromFront, parts[0], false, second.joinable() ? std::nullopt : last);
+        } catch (...) {
+            stopTaking();
+            if (second.joinable()) second.join();
+            throw;
+        }
+        if (second.joinable()) second.join();
+        // Their caches are let go before the rows are made.
+        readers.clear();
+        // The first failure either connection met ends the run as it would alone.
+        if (readerFailed) std::rethrow_exception(readerFailed);
+    } else {
+        readRanges(withConnection, parts[0], false, std::nullopt);
     }
     static const sqlite::Value kNull;
     const auto keyOf = [&](const Read& row, std::size_t k) -> const sqlite::Value& {
         if (sharedKey[k] < 0) return row.keys[k];
         return row.record ? row.record->values[static_cast<std::size_t>(sharedKey[k])] : kNull;
     };
+    // Row i of the whole read is row i - start of the part it falls in, each part's after the
+    // one before.
+    std::vector<std::size_t> partStarts;
+    std::size_t readCount = 0;
+    for (const auto& part : parts) {
+        partStarts.push_back(readCount);
+        readCount += part.read.size();
+    }
+    const auto located = [&](std::size_t i) -> std::pair<Part*, std::size_t> {
+        std::size_t at = parts.size() - 1;
+        while (partStarts[at] > i) --at;
+        return {&parts[at], i - partStarts[at]};
+    };
+    const auto rowAt = [&](std::size_t i) -> Read& {
+        const auto [part, at] = located(i);
+        return part->read[at];
+    };
     // Read apart, a row whose record was not read is not one of the run's: the joined read leaves it out.
     std::vector<std::size_t> order;
-    order.reserve(read.size());
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        if (!apart || read[i].record) order.push_back(i);
+    order.reserve(readCount);
+    for (std::size_t i = 0; i < readCount; ++i) {
+        if (!apart || rowAt(i).record) order.push_back(i);
     }
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Read& first = rowAt(a);
+        const Read& second = rowAt(b);
         for (std::size_t k = 0; k < collations.size(); ++k) {
-            const int c = sqlite::compareForOrder(keyOf(read[a], k), keyOf(read[b], k), collations[k]);
+            const int c = sqlite::compareForOrder(keyOf(first, k), keyOf(second, k), collations[k]);
             if (c != 0) return plan.sort[k].second ? c > 0 : c < 0;
         }
-        return sqlite::compareForOrder(read[a].id, read[b].id, sqlite::Collation::Binary) < 0;
+        return sqlite::compareForOrder(first.id, second.id, sqlite::Collation::Binary) < 0;
     });
     // The value of a column of several parts: its first part that is not NULL.
     const auto firstValue = [&](const Read& row, std::size_t c) -> const sqlite::Value& {
@@ -388,10 +518,12 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
     if (packed) {
         report_export_progress::checkpoint();
         Json page = Json::array();
+        std::vector<sqlite::Value> rowValues(plan.columns.size());
         for (std::size_t i = offset; i < end; ++i) {
-            const Read& row = read[order[i]];
-            packedCells.read(order[i], rowValues);
-            if (!rowParts.empty()) packedParts.read(order[i], partValues);
+            const auto [part, at] = located(order[i]);
+            const Read& row = part->read[at];
+            part->packedCells.read(at, rowValues);
+            if (!rowParts.empty()) part->packedParts.read(at, partValues);
             Json cells = rowCells.empty();
             for (std::size_t c = 0; c < sharedCell.size(); ++c) {
                 const sqlite::Value* value = &rowValues[c];
@@ -403,13 +535,22 @@ Json tableOrderRows(const WithConnection& withConnection, const Plan& whole, con
             if (page.size() == kStreamPageRows) pages->page(std::exchange(page, Json::array()));
         }
         if (!page.empty()) pages->page(std::move(page));
+        if (parts.size() > 1) {
+            // What the second thread read lies in its own part of the heap, which the writers on
+            // this thread (a PDF, a workbook, made once the last page is in) would not reuse.
+            order = {};
+            parts = {};
+            shared.clear();
+            returnFreedMemory();
+        }
         return Json();
     }
     // The page's rows, with the cells of their shared records.
     Json rows = Json::array();
     for (std::size_t i = offset; i < end; ++i) {
-        Read& row = read[order[i]];
-        if (!rowParts.empty()) packedParts.read(order[i], partValues);
+        const auto [part, at] = located(order[i]);
+        Read& row = part->read[at];
+        if (!rowParts.empty()) part->packedParts.read(at, partValues);
         for (std::size_t c = 0; c < sharedCell.size(); ++c) {
             if (sharedCell[c] >= 0 && row.record) {
                 RowCells::at(row.cells, c) = row.record->cells[static_cast<std::size_t>(sharedCell[c])];

@@ -1,15 +1,20 @@
 #include "core/database/sqlite/modules/reporting/report_runner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <stdexcept>
+#include <tuple>
 #include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/reporting/packed_value_rows.h"
 #include "core/database/sqlite/modules/reporting/report_datasets.h"
 #include "core/database/sqlite/modules/reporting/report_partial_sums.h"
 #include "core/database/sqlite/modules/reporting/report_runner_fixture.h"
+#include "core/reports/report_export_progress.h"
 #include "core/services/reporting_definition_catalog.h"
 
 namespace shelvora {
@@ -495,6 +500,147 @@ TEST_F(ReportRangesTest, AnExportHandedOnPageByPageHasTheWholeRunsRowsInItsOrder
         EXPECT_EQ(pages, (whole["rows"].size() + 1999) / 2000);
         ASSERT_EQ(joined.size(), whole["rows"].size());
         for (std::size_t i = 0; i < joined.size(); ++i) ASSERT_EQ(joined[i], whole["rows"][i]) << i;
+    }
+}
+
+// A long export read in table order over more than two ranges of the table reads them on two
+// connections of its own, on two threads, and none on the store's: its pages hold the rows one
+// connection reads, in the run's order, whichever connection read each row and however many of
+// its own could be opened (the store's connection stands in for those that could not).
+class ReportTwoConnectionReadTest : public ReportRangesTest {
+protected:
+    ReportTwoConnectionReadTest() {
+        // Four ranges of the table and more; each holding's copies lie in several of them.
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 18000) INSERT INTO copies (id, "
+             "tenant_id, library_id, library_catalog_id, status, shelf_location, accession_number, created_at) SELECT "
+             "'bulk-' || i, 't1', CASE WHEN i % 9 = 0 THEN 'lib-branch' ELSE 'lib-main' END, CASE i % 4 WHEN 0 THEN "
+             "'lc-a' WHEN 1 THEN 'lc-b' WHEN 2 THEN 'lc-d' ELSE 'lc-f' END, CASE WHEN i % 4 = 0 THEN 'damaged' ELSE "
+             "'available' END, CASE i % 3 WHEN 0 THEN NULL WHEN 1 THEN 'shelf ' || (i % 7) ELSE 'Shelf ' || (i % 5) "
+             "END, 'B' || i, '2025-03-01T00:00:00Z' FROM n");
+    }
+
+    static Json exportRequest(Json request) {
+        request["date_preset"] = "all";
+        request["_action"] = "csv";
+        request["_defer_audit"] = true;
+        return request;
+    }
+
+    // The rows the export hands on, with `openReader` as the second connection's opening.
+    Json exportedRows(const Json& request, std::function<sqlite::Connection()> openReader) {
+        Json joined = Json::array();
+        ReportRunner::RowPages handOn{[](const Json&) {}, [&](Json&& rows) {
+                                          for (auto& row : rows) joined.push_back(std::move(row));
+                                      }};
+        handOn.openReader = std::move(openReader);
+        reporting().runLocalReport(kTenant, kOwner, "collection", request, &handOn);
+        return joined;
+    }
+
+    // A read-only connection to the store's file, whose statements `onStatement` sees as they start.
+    sqlite::Connection openTraced(std::function<void()>* onStatement) {
+        sqlite::Connection reader = store().openPortableDatabase(*store().databasePath(), true, true);
+        const auto trace = [](unsigned, void* hook, void*, void*) {
+            (*static_cast<std::function<void()>*>(hook))();
+            return 0;
+        };
+        sqlite3_trace_v2(reader.handle(), SQLITE_TRACE_STMT, trace, onStatement);
+        return reader;
+    }
+};
+
+TEST_F(ReportTwoConnectionReadTest, RowsComeInTheRunsOrderWhicheverConnectionReadThem) {
+    const Json requests[] = {
+        exportRequest({{"report_key", "collection.accession_register"},
+                       {"sort", {{{"field", "location"}, {"direction", "desc"}}}}}),
+        // Sorted by the holding's title: the shared records, read by both connections, decide.
+        exportRequest({{"report_key", "collection.accession_register"},
+                       {"columns", {"accession_number", "title", "location"}},
+                       {"sort", {{{"field", "title"}}}}}),
+        exportRequest({{"report_key", "collection.summary"}, {"filters", {{"copy_status", "damaged"}}}}),
+    };
+    const auto isRange = [](const std::string& sql) {
+        return sql.find("AND cp.rowid BETWEEN ") != std::string::npos && sql.find(" LIMIT 500") != std::string::npos;
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request.dump());
+        const Json whole = run("collection", request)["rows"];
+        ASSERT_GT(whole.size(), 2000u);
+        int opened = 0;
+        std::atomic<int> readerStatements = 0;
+        std::function<void()> counted = [&] { ++readerStatements; };
+        Json traced;
+        const auto onStore = tracedStatements(store(), [&] {
+            traced = exportedRows(request, [&] {
+                ++opened;
+                return openTraced(&counted);
+            });
+        });
+        EXPECT_EQ(opened, 2);
+        EXPECT_GT(readerStatements.load(), 0);
+        EXPECT_EQ(std::count_if(onStore.begin(), onStore.end(), isRange), 0) << "a range read under the store's lock";
+        ASSERT_EQ(traced, whole);
+        // The store's own opening (as an export to a file has it), one reader beside the store's
+        // connection, and none to be had.
+        EXPECT_EQ(exportedRows(request, {}), whole);
+        int tries = 0;
+        const Json besideStore = exportedRows(request, [&]() -> sqlite::Connection {
+            if (++tries > 1) throw std::runtime_error("no second reader");
+            return store().openPortableDatabase(*store().databasePath(), true, true);
+        });
+        EXPECT_EQ(besideStore, whole);
+        EXPECT_EQ(exportedRows(request, []() -> sqlite::Connection { throw std::runtime_error("no file"); }), whole);
+    }
+}
+
+// A failure on either connection, or a stop asked for while the rows are read, ends the export
+// with that error before any row is handed on: never a shorter run that looks whole.
+TEST_F(ReportTwoConnectionReadTest, AFailureOrAStopOnEitherConnectionEndsTheExportBeforeAnyRow) {
+    const Json request = exportRequest({{"report_key", "collection.accession_register"}});
+    // Once the watched connection has run a while, it asks for the stop or fails its statement.
+    struct Watch {
+        std::atomic<int> steps = 0;
+        bool stop = false;
+        ReportExportProgress* progress = nullptr;
+    };
+    const auto watch = [](void* hook) {
+        auto& watched = *static_cast<Watch*>(hook);
+        if (++watched.steps < 200) return 0;
+        if (!watched.stop) return 1;
+        watched.progress->cancel();
+        return 0;
+    };
+    for (const bool stop : {false, true}) {
+        for (const int watchedReader : {1, 2}) {
+            SCOPED_TRACE(std::string(stop ? "a stop" : "a failure") + " on reader " + std::to_string(watchedReader));
+            ReportExportProgress progress;
+            const ReportExportProgressScope scope(progress);
+            Watch watched;
+            watched.stop = stop;
+            watched.progress = &progress;
+            std::size_t handed = 0;
+            ReportRunner::RowPages handOn{[](const Json&) {}, [&](Json&&) { ++handed; }};
+            // The first opened reads from the table's end on the second thread, the other from its start.
+            int opened = 0;
+            handOn.openReader = [&] {
+                sqlite::Connection reader = store().openPortableDatabase(*store().databasePath(), true, true);
+                if (++opened == watchedReader) sqlite3_progress_handler(reader.handle(), 50, watch, &watched);
+                return reader;
+            };
+            bool stopped = false;
+            bool failed = false;
+            try {
+                reporting().runLocalReport(kTenant, kOwner, "collection", request, &handOn);
+            } catch (const ReportExportCancelled&) {
+                stopped = true;
+            } catch (const std::exception&) {
+                failed = true;
+            }
+            EXPECT_GE(watched.steps.load(), 200) << "the watched connection never read";
+            EXPECT_EQ(stopped, stop);
+            EXPECT_EQ(failed, !stop);
+            EXPECT_EQ(handed, 0u);
+        }
     }
 }
 
