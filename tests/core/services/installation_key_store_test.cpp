@@ -3,7 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <latch>
 #include <set>
 #include <thread>
 #include <vector>
@@ -37,14 +37,15 @@ TEST(InstallationKeyStore, ThreadsRacingForTheFirstKeyAllGetTheOneKeyTheStoreKee
             // Each thread has its own objects over the same files, as separate parts of the program do.
             constexpr int kThreads = 8;
             std::vector<std::string> keys(kThreads);
-            std::atomic<int> ready{0};
+            // The threads wait asleep until the last is ready, then all go at once: spinning, the
+            // first ones took the processor from those still starting wherever cores are fewer
+            // than threads, and from every other test running beside this one.
+            std::latch ready(kThreads);
             std::vector<std::thread> threads;
             for (int i = 0; i < kThreads; ++i) {
                 threads.emplace_back([&, i] {
                     InstallationKeyStore store(keychain, keyFileIn(dir.path()));
-                    ++ready;
-                    while (ready.load() < kThreads) {
-                    }
+                    ready.arrive_and_wait();
                     keys[i] = store.getOrCreate(kName);
                 });
             }
