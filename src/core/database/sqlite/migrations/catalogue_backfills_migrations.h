@@ -27,4 +27,5 @@
     MIGRATION(HoldingSubjectListMigration) \
     MIGRATION(CirculationOpenLoanStatusIndexMigration) \
     MIGRATION(DerivedHoldingRowIndexesMigration) \
-    MIGRATION(CopyReportStatusIndexMigration)
+    MIGRATION(CopyReportStatusIndexMigration) \
+    MIGRATION(CatalogRecordDuplicateIndexesMigration)
