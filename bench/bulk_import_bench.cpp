@@ -51,7 +51,9 @@ constexpr const char* kTenant = "local-organization";
 // beside a long wait, they tell a long statement (a commit, a read) from a hold that was no statement.
 struct ImportStatements {
     long long count = 0;
+    int call = 0;  // the processing call running
     std::vector<std::pair<double, std::string>> slow;  // ms, text
+    std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
 };
 
 // Each search index's levels: the pages of each segment, a level to a line.
@@ -98,7 +100,10 @@ int countStatement(unsigned, void* context, void* statement, void* nanoseconds) 
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
     if (ms >= 50) {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        statements->slow.emplace_back(ms, std::string(sql ? sql : "").substr(0, 70));
+        const std::string text = std::string(sql ? sql : "").substr(0, 90);
+        statements->slow.emplace_back(ms, text);
+        // The closing call's holds (its merges, the job's close, the statistics' refresh) apart.
+        statements->closing.emplace_back(ms, "call " + std::to_string(statements->call) + ": " + text);
     }
     return 0;
 }
@@ -161,6 +166,8 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         do {
             const auto call = std::chrono::steady_clock::now();
             statements.count = 0;
+            ++statements.call;
+            statements.closing.clear();
             answer = jobs.processCollectionImportJob(kTenant, id, 2000);
             calls.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - call).count());
             slowest = std::max(slowest, calls.back());
@@ -212,6 +219,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         for (std::size_t i = 0; i < std::min<std::size_t>(5, statements.slow.size()); ++i) {
             std::fprintf(stderr, "slow statement: %.1f ms %s\n", statements.slow[i].first, statements.slow[i].second.c_str());
         }
+        for (const auto& [ms, text] : statements.closing) std::fprintf(stderr, "closing call's slow statement: %.1f ms %s\n", ms, text.c_str());
         copy.store->withConnection([&](Connection& db) {
             int written = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);

@@ -121,8 +121,10 @@ std::set<std::string>& tablesCutOffOn(Connection& db) {
 
 // Whether the table holds too many rows for a short hold: its greatest rowid (one look down its
 // tree; an upper bound of its rows), or for a table without rowids its rows counted up to the
-// bound's limit.
-bool tooLargeForAShortHold(Connection& db, const std::string& table) {
+// limit, under the hold's bound. Such a table keeps its rows in its tree's leaves: the staged
+// import rows' 25,000 took up to 190 ms to count at the end of a large import. A count the bound
+// cuts off finds the table too large.
+bool tooLargeForAShortHold(Connection& db, const std::string& table, const std::function<bool()>& timeUp) {
     const std::string name = "main." + quoteIdentifier(table);
     try {
         const auto greatest = db.queryValue("SELECT max(rowid) FROM " + name);
@@ -130,8 +132,16 @@ bool tooLargeForAShortHold(Connection& db, const std::string& table) {
                greatest->toJson().get<long long>() >= kMostRowsInAShortHold;
     } catch (const SqliteError&) {
     }
-    const auto rows = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + name + " LIMIT ?)", {kMostRowsInAShortHold});
-    return rows && rows->toJson().get<long long>() >= kMostRowsInAShortHold;
+    if (timeUp && timeUp()) return true;
+    const AnalysisBound bound(db, timeUp);
+    try {
+        const auto rows =
+            db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM " + name + " LIMIT ?)", {kMostRowsInAShortHold});
+        return rows && rows->toJson().get<long long>() >= kMostRowsInAShortHold;
+    } catch (const SqliteError&) {
+        if (timeUp && timeUp()) return true;
+        throw;
+    }
 }
 
 }  // namespace
@@ -181,7 +191,9 @@ void refreshPlannerStatisticsInHolds(const ConnectionHold& hold, const std::func
                 // Read and written under the hold: the refreshes of two jobs may run at once.
                 auto& cutOff = tablesCutOffOn(db);
                 if (cutOff.contains(table)) return;
-                if (tooLargeForAShortHold(db, table) || analyseLargeTables(db, {table}, boundOfTable())) {
+                // One bound for the table's whole hold: its count and its analysis.
+                const std::function<bool()> timeUp = boundOfTable();
+                if (tooLargeForAShortHold(db, table, timeUp) || analyseLargeTables(db, {table}, timeUp)) {
                     cutOff.insert(table);
                 }
             });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -176,6 +177,45 @@ TEST_F(PlannerStatisticsTest, InHoldsATableTooLargeForAShortHoldIsLeftAlone) {
     refreshPlannerStatistics(db);
     EXPECT_GT(figuresOf("big_items"), 0);
     EXPECT_GT(figuresOf("big_keys"), 0);
+}
+
+// A table without rowids is counted row by row through its leaves, which hold its whole rows: the
+// count stops at the hold's bound, the table is left alone like one too large, and a refresh
+// without holds still takes it up.
+TEST_F(PlannerStatisticsTest, InHoldsTheCountOfATableWithoutRowidsStopsAtTheBound) {
+    db.execute("DROP TABLE large_items");
+    db.execute("DROP TABLE small_items");
+    db.execute("CREATE TABLE wide_keys (code TEXT PRIMARY KEY, shelf TEXT, payload TEXT) WITHOUT ROWID");
+    db.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+               "INSERT INTO wide_keys (code, shelf, payload) SELECT 'K' || i, 'S' || (i % 50), printf('%.400c', 'x') FROM n");
+    db.query("SELECT payload FROM wide_keys WHERE code = 'K5'");
+    const long long pages = db.queryValue("PRAGMA page_count")->toJson().get<long long>();
+    ASSERT_GT(pages, 2000);
+    const auto pagesRead = [&](const std::function<void()>& work) {
+        int current = 0, highest = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_HIT, &current, &highest, 1);
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
+        work();
+        int hits = 0, misses = 0;
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_HIT, &hits, &highest, 0);
+        sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0);
+        return static_cast<long long>(hits) + misses;
+    };
+    const ConnectionHold hold = [&](const std::function<void(Connection&)>& work) { work(db); };
+    // The choice's bound never passes; the table's passes once asked a few times (a few hundred steps).
+    int bounds = 0;
+    const long long read = pagesRead([&] {
+        refreshPlannerStatisticsInHolds(hold, [&bounds] {
+            const bool choice = bounds++ == 0;
+            return std::function<bool()>([choice, asked = 0]() mutable { return !choice && ++asked > 20; });
+        });
+    });
+    EXPECT_EQ(bounds, 2);
+    EXPECT_LT(read, pages / 10) << "the count read on past the bound";
+    EXPECT_EQ(figuresOf("wide_keys"), 0);
+    EXPECT_FALSE(db.inTransaction());
+    refreshPlannerStatistics(db);
+    EXPECT_GT(figuresOf("wide_keys"), 0);
 }
 
 // The choice of tables has a bound of its own: cut off, it chooses nothing, writes nothing and

@@ -80,6 +80,86 @@ protected:
         }
         return found;
     }
+
+    // Every statement that names one of `tables` while an import, a book by hand, the list's pages
+    // under each sort, filter and smart list (with and without a library) with their counts, an
+    // item read, two desk lookups and a deletion run, and every trigger statement that names one.
+    std::vector<std::string> catalogueWorkStatements(const std::vector<std::string>& tables) {
+        for (int i = 1; i <= 8; ++i) {
+            Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, copyRows(1, "HELD-" + std::to_string(i) + "-"));
+            creation().createCollectionItemRow(held);
+        }
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            auto& jobs = collectionItems().importJobs();
+            Json rows = Json::array();
+            for (int i = 1; i <= 3; ++i) {
+                Json row = payload("Imported " + std::to_string(i), {"L1"}, copyRows(1, "IMP-" + std::to_string(i) + "-"));
+                row.erase("tenant_id");
+                rows.push_back(row);
+            }
+            const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", "create")["job"]["id"];
+            jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
+            jobs.startCollectionImportJob(kTenant, job);
+            jobs.processCollectionImportJob(kTenant, job, 10);
+            Json book = payload("By hand", {"L1"}, copyRows(2, "HAND-"));
+            const std::string byHand = creation().createCollectionItemRow(book)["id"];
+            auto& list = collectionItems().itemList();
+            std::vector<collection::CollectionListFilter> filters(1);
+            filters.emplace_back().search = "held";
+            filters.back().searchField = "all";
+            filters.emplace_back().status = "Available";
+            filters.emplace_back().status = "issued";
+            filters.emplace_back().identifierState = "missing_copy_identifier";
+            for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
+                filters.emplace_back().smartList = smart;
+            }
+            const std::size_t unscoped = filters.size();
+            for (std::size_t i = 0; i < unscoped; ++i) {
+                filters.push_back(filters[i]);
+                filters.back().libraryId = "L1";
+            }
+            for (const auto& filter : filters) {
+                for (const char* sort : {"", "title", "copies", "status"}) {
+                    collection::CollectionItemPageRequest request;
+                    request.tenantId = kTenant;
+                    request.limit = 5;
+                    request.filter = filter;
+                    if (*sort != '\0') request.sortKey = sort;
+                    list.getCollectionItemRows(request);
+                }
+                list.countCollectionItemRows(kTenant, filter);
+            }
+            list.getCollectionItemRowById(kTenant, byHand);
+            collectionItems().circulation().lookupCirculationCopies(kTenant, "HELD-1-1", "issue", "L1", 5);
+            collectionItems().circulation().lookupCirculationCopies(kTenant, "Held", "issue", "", 5);
+            collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
+            for (const auto& statement : recorded.statements()) statements.push_back(statement);
+        }
+        for (const auto& [name, sql] : triggers()) {
+            for (const auto& statement : testing::triggerStatements(sql)) statements.push_back(statement);
+        }
+        std::erase_if(statements, [&](const std::string& sql) {
+            return std::none_of(tables.begin(), tables.end(),
+                                [&](const std::string& table) { return sql.find(table) != std::string::npos; });
+        });
+        return statements;
+    }
+
+    // Each statement's plan, or why the engine could not plan it.
+    std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
+        std::map<std::string, std::string> planned;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& sql : statements) {
+                std::string error;
+                std::string plan;
+                for (const auto& step : testing::planSteps(db, sql, error)) plan += step + "\n";
+                planned[sql] = error.empty() ? plan : "not planned: " + error;
+            }
+        });
+        return planned;
+    }
 };
 
 TEST_F(UnanalysedStorePlansTest, EveryTriggerStatementReachesItsRowsThroughTheirKeys) {
@@ -245,85 +325,76 @@ TEST_F(UnanalysedStorePlansTest, TheHoldingsDerivedRowsAreReadByTheirKeyAlone) {
     for (const auto& [name, on] : former) {
         EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
     }
-    for (int i = 1; i <= 8; ++i) {
-        Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, copyRows(1, "HELD-" + std::to_string(i) + "-"));
-        creation().createCollectionItemRow(held);
-    }
-    std::vector<std::string> statements;
-    {
-        const testing::StatementTrace recorded(store());
-        auto& jobs = collectionItems().importJobs();
-        Json rows = Json::array();
-        for (int i = 1; i <= 3; ++i) {
-            Json row = payload("Imported " + std::to_string(i), {"L1"}, copyRows(1, "IMP-" + std::to_string(i) + "-"));
-            row.erase("tenant_id");
-            rows.push_back(row);
-        }
-        const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", "create")["job"]["id"];
-        jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
-        jobs.startCollectionImportJob(kTenant, job);
-        jobs.processCollectionImportJob(kTenant, job, 10);
-        Json book = payload("By hand", {"L1"}, copyRows(2, "HAND-"));
-        const std::string byHand = creation().createCollectionItemRow(book)["id"];
-        auto& list = collectionItems().itemList();
-        std::vector<collection::CollectionListFilter> filters(1);
-        filters.emplace_back().search = "held";
-        filters.back().searchField = "all";
-        filters.emplace_back().status = "Available";
-        filters.emplace_back().status = "issued";
-        filters.emplace_back().identifierState = "missing_copy_identifier";
-        for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
-            filters.emplace_back().smartList = smart;
-        }
-        const std::size_t unscoped = filters.size();
-        for (std::size_t i = 0; i < unscoped; ++i) {
-            filters.push_back(filters[i]);
-            filters.back().libraryId = "L1";
-        }
-        for (const auto& filter : filters) {
-            for (const char* sort : {"", "title", "copies", "status"}) {
-                collection::CollectionItemPageRequest request;
-                request.tenantId = kTenant;
-                request.limit = 5;
-                request.filter = filter;
-                if (*sort != '\0') request.sortKey = sort;
-                list.getCollectionItemRows(request);
-            }
-            list.countCollectionItemRows(kTenant, filter);
-        }
-        list.getCollectionItemRowById(kTenant, byHand);
-        collectionItems().circulation().lookupCirculationCopies(kTenant, "HELD-1-1", "issue", "L1", 5);
-        collectionItems().circulation().lookupCirculationCopies(kTenant, "Held", "issue", "", 5);
-        collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
-        for (const auto& statement : recorded.statements()) statements.push_back(statement);
-    }
-    for (const auto& [name, sql] : triggers()) {
-        for (const auto& statement : testing::triggerStatements(sql)) statements.push_back(statement);
-    }
-    std::erase_if(statements, [](const std::string& sql) {
-        return sql.find("library_catalog_copy_summary") == std::string::npos &&
-               sql.find("copy_search_index") == std::string::npos;
-    });
+    const auto statements = catalogueWorkStatements({"library_catalog_copy_summary", "copy_search_index"});
     EXPECT_GT(statements.size(), 20U);
-    const auto plans = [&] {
-        std::map<std::string, std::string> planned;
-        store().withConnection([&](sqlite::Connection& db) {
-            for (const auto& sql : statements) {
-                std::string error;
-                std::string plan;
-                for (const auto& step : testing::planSteps(db, sql, error)) plan += step + "\n";
-                planned[sql] = error.empty() ? plan : "not planned: " + error;
-            }
-        });
-        return planned;
-    };
-    const auto now = plans();
+    const auto now = plansOf(statements);
     for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
-    const auto before = plans();
+    const auto before = plansOf(statements);
     for (const auto& [sql, plan] : before) {
         EXPECT_EQ(now.at(sql), plan) << sql;
         for (const auto& [name, on] : former) EXPECT_EQ(plan.find(name), std::string::npos) << plan << sql;
     }
+}
+
+// The records', organization records' and batches' second uuid indexes repeat the one their
+// column's own constraint keeps, and the organization records' index by type is where the
+// category index begins: every statement naming those tables in the same work plans alike with the
+// four put back, but for a plan naming a former index where it names its twin now.
+TEST_F(UnanalysedStorePlansTest, TheRecordsIndexesThatRepeatAnotherServeNoPlanOfTheirOwn) {
+    const auto twinOf = [&](const std::string& table, const std::string& column) {
+        const auto twin = row("SELECT l.name FROM pragma_index_list('" + table + "') AS l WHERE l.\"unique\" = 1 AND "
+                              "(SELECT COUNT(*) FROM pragma_index_info(l.name)) = 1 AND "
+                              "(SELECT name FROM pragma_index_info(l.name)) = '" + column + "'");
+        return twin ? (*twin)["name"].get<std::string>() : std::string();
+    };
+    const struct {
+        std::string name;
+        std::string on;
+        std::string twin;
+    } former[] = {
+        {"idx_catalogs_uuid", "UNIQUE INDEX idx_catalogs_uuid ON catalogs (catalog_uuid)", twinOf("catalogs", "catalog_uuid")},
+        {"idx_tenant_catalogs_uuid", "UNIQUE INDEX idx_tenant_catalogs_uuid ON tenant_catalogs (tenant_catalog_uuid)",
+         twinOf("tenant_catalogs", "tenant_catalog_uuid")},
+        {"idx_copy_batches_uuid", "UNIQUE INDEX idx_copy_batches_uuid ON copy_batches (copy_batch_uuid)",
+         twinOf("copy_batches", "copy_batch_uuid")},
+        {"idx_tenant_catalogs_material_lookup",
+         "INDEX idx_tenant_catalogs_material_lookup ON tenant_catalogs (tenant_id, material_type_key)",
+         "tenant_catalogs_category_lookup"},
+    };
+    for (const auto& index : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + index.name + "'"), 0) << index.name;
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" + index.twin + "'"), 1)
+            << index.name;
+    }
+    const auto statements = catalogueWorkStatements({"catalogs", "copy_batches"});
+    EXPECT_GT(statements.size(), 50U);
+    // A walk of a whole table goes through whichever index is narrowest: the same rows either way.
+    const auto walksNamedAlike = [](std::string plan) {
+        const std::string covering = " USING COVERING INDEX ";
+        for (std::size_t line = 0; line < plan.size(); line = plan.find('\n', line) + 1) {
+            const std::size_t end = plan.find('\n', line);
+            const std::size_t at = plan.find(covering, line);
+            if (plan.compare(line, 5, "SCAN ") == 0 && at < end) plan.erase(at + covering.size(), end - at - covering.size());
+        }
+        return plan;
+    };
+    std::map<std::string, std::string> now;
+    for (const auto& [sql, plan] : plansOf(statements)) now[sql] = walksNamedAlike(plan);
+    for (const auto& index : former) exec("CREATE " + index.on);
+    std::size_t named = 0;
+    for (auto [sql, plan] : plansOf(statements)) {
+        for (const auto& index : former) {
+            for (auto at = plan.find(index.name); at != std::string::npos; at = plan.find(index.name, at + 1)) {
+                const char next = at + index.name.size() < plan.size() ? plan[at + index.name.size()] : '\n';
+                if (next != ' ' && next != '\n') continue;
+                plan.replace(at, index.name.size(), index.twin);
+                ++named;
+            }
+        }
+        EXPECT_EQ(now.at(sql), walksNamedAlike(plan)) << sql;
+    }
+    // The work does read by the former indexes' keys: their twins serve it now.
+    EXPECT_GT(named, 0U);
 }
 
 }  // namespace

@@ -28,4 +28,5 @@
     MIGRATION(CirculationOpenLoanStatusIndexMigration) \
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
-    MIGRATION(SearchTextMergesApartMigration)
+    MIGRATION(SearchTextMergesApartMigration) \
+    MIGRATION(CatalogRecordDuplicateIndexesMigration)

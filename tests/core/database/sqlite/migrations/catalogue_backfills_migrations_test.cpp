@@ -489,6 +489,61 @@ TEST(CatalogueBackfillMigrations, HoldingAndCopyIndexesNoLookupNeedsAreDroppedAn
     EXPECT_NO_THROW(runMigration(fresh, kHoldingCopyIndexes));
 }
 
+// --- Record, organization record and batch indexes that repeat another ---------------------------
+
+// A store of an older build keeps a second unique index on each uuid column and an index of the
+// organization records by type that the category index begins with. The migration drops those,
+// keeps a uuid index where the column has no constraint of its own and the type index where the
+// category index is missing, and every uuid stays unique either way.
+TEST(CatalogueBackfillMigrations, RecordIndexesThatRepeatAnotherAreDroppedAndUuidsStayUnique) {
+    constexpr const char* kDuplicates = "2026_12_31_000410_catalog_record_duplicate_indexes";
+    EXPECT_EQ(registered(kDuplicates)->description(),
+              "Drop record, organization record and batch indexes that repeat another");
+    const char* uuidIndexes[] = {"idx_catalogs_uuid", "idx_tenant_catalogs_uuid", "idx_copy_batches_uuid"};
+    for (const bool uuidConstraint : {true, false}) {
+        for (const bool categoryIndex : {true, false}) {
+            SCOPED_TRACE(std::string(uuidConstraint ? "uuid constraint" : "no uuid constraint") +
+                         (categoryIndex ? ", category index" : ", no category index"));
+            auto db = baseline();
+            const std::string uuid = uuidConstraint ? " UNIQUE" : "";
+            db.execute("CREATE TABLE catalogs (id TEXT PRIMARY KEY, catalog_uuid TEXT" + uuid + ", primary_title TEXT)");
+            db.execute("CREATE TABLE tenant_catalogs (id TEXT PRIMARY KEY, tenant_catalog_uuid TEXT" + uuid +
+                       ", tenant_id TEXT, catalog_id TEXT, material_type_key TEXT, recorded_category TEXT, "
+                       "detached_at TEXT)");
+            db.execute("CREATE TABLE copy_batches (id TEXT PRIMARY KEY, copy_batch_uuid TEXT" + uuid +
+                       ", tenant_id TEXT, library_id TEXT)");
+            db.execute(R"sql(
+                INSERT INTO catalogs VALUES ('c1', 'cu1', 'Dune');
+                INSERT INTO tenant_catalogs VALUES ('tc1', 'tu1', 't', 'c1', 'book', '', NULL);
+                INSERT INTO copy_batches VALUES ('b1', 'bu1', 't', 'l');
+                CREATE UNIQUE INDEX idx_catalogs_uuid ON catalogs(catalog_uuid);
+                CREATE UNIQUE INDEX idx_tenant_catalogs_uuid ON tenant_catalogs(tenant_catalog_uuid);
+                CREATE UNIQUE INDEX idx_copy_batches_uuid ON copy_batches(copy_batch_uuid);
+                CREATE INDEX idx_tenant_catalogs_material_lookup ON tenant_catalogs(tenant_id, material_type_key);
+                CREATE UNIQUE INDEX idx_tenant_catalogs_unique_catalog ON tenant_catalogs(tenant_id, catalog_id);
+            )sql");
+            if (categoryIndex) {
+                db.execute("CREATE INDEX tenant_catalogs_category_lookup ON tenant_catalogs(tenant_id, material_type_key, "
+                           "recorded_category, detached_at)");
+            }
+            runMigration(db, kDuplicates);
+            for (const char* name : uuidIndexes) EXPECT_EQ(indexExists(db, name), !uuidConstraint) << name;
+            EXPECT_EQ(indexExists(db, "idx_tenant_catalogs_material_lookup"), !categoryIndex);
+            EXPECT_TRUE(indexExists(db, "idx_tenant_catalogs_unique_catalog"));
+            EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM catalogs) || (SELECT COUNT(*) FROM tenant_catalogs) || "
+                                 "(SELECT COUNT(*) FROM copy_batches)"),
+                      "111");
+            EXPECT_THROW(db.execute("INSERT INTO catalogs VALUES ('c2', 'cu1', 'Emma')"), sqlite::SqliteError);
+            EXPECT_THROW(db.execute("INSERT INTO tenant_catalogs VALUES ('tc2', 'tu1', 't', 'c2', 'book', '', NULL)"),
+                         sqlite::SqliteError);
+            EXPECT_THROW(db.execute("INSERT INTO copy_batches VALUES ('b2', 'bu1', 't', 'l')"), sqlite::SqliteError);
+        }
+    }
+    // A new store has none of them: the migration finds nothing to drop.
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kDuplicates));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

@@ -33,8 +33,11 @@ void ensureCatalogRecordTables(sqlite::Connection& db) {
                          {"updated_at", "TEXT"},
                      }});
     fillUuid(db, "catalogs", "catalog_uuid");
-    createIndexes(db, "catalogs",
-                  {{"idx_catalogs_uuid", "catalog_uuid", true}, {"idx_catalogs_title_lookup", "primary_title"}});
+    // As for holdings: the uuid column's own constraint keeps it unique, but not in an older table.
+    if (!migrations::columnKeptUniqueBesides(db, "catalogs", "catalog_uuid", "idx_catalogs_uuid")) {
+        createIndexes(db, "catalogs", {{"idx_catalogs_uuid", "catalog_uuid", true}});
+    }
+    createIndexes(db, "catalogs", {{"idx_catalogs_title_lookup", "primary_title"}});
 
     createTable(db, {"catalog_publications", kId,
                      {
@@ -92,10 +95,12 @@ void ensureCatalogRecordTables(sqlite::Connection& db) {
                          {"updated_at", "TEXT"},
                      }});
     fillUuid(db, "tenant_catalogs", "tenant_catalog_uuid");
+    if (!migrations::columnKeptUniqueBesides(db, "tenant_catalogs", "tenant_catalog_uuid", "idx_tenant_catalogs_uuid")) {
+        createIndexes(db, "tenant_catalogs", {{"idx_tenant_catalogs_uuid", "tenant_catalog_uuid", true}});
+    }
+    // Records by type are read through the category index, which begins with the same columns.
     createIndexes(db, "tenant_catalogs",
-                  {{"idx_tenant_catalogs_uuid", "tenant_catalog_uuid", true},
-                   {"idx_tenant_catalogs_unique_catalog", "tenant_id, catalog_id", true},
-                   {"idx_tenant_catalogs_material_lookup", "tenant_id, material_type_key"},
+                  {{"idx_tenant_catalogs_unique_catalog", "tenant_id, catalog_id", true},
                    {"idx_tenant_catalogs_catalog_lookup", "catalog_id"},
                    {"idx_tenant_catalogs_active_lookup", "tenant_id, detached_at"}});
 }
@@ -157,10 +162,11 @@ void ensureBatchAndDerivedTables(sqlite::Connection& db) {
                          {"updated_at", "TEXT"},
                      }});
     fillUuid(db, "copy_batches", "copy_batch_uuid");
+    if (!migrations::columnKeptUniqueBesides(db, "copy_batches", "copy_batch_uuid", "idx_copy_batches_uuid")) {
+        createIndexes(db, "copy_batches", {{"idx_copy_batches_uuid", "copy_batch_uuid", true}});
+    }
     // Batches are read by organization and library alone (an organization's rows moved or sent).
-    createIndexes(db, "copy_batches",
-                  {{"idx_copy_batches_uuid", "copy_batch_uuid", true},
-                   {"idx_copy_batches_library_lookup", "tenant_id, library_id"}});
+    createIndexes(db, "copy_batches", {{"idx_copy_batches_library_lookup", "tenant_id, library_id"}});
 
     // The two derived rows of a holding are read only by their holding's id (joined to the
     // holding, or refreshed and deleted with it), so they keep no index besides their key: each

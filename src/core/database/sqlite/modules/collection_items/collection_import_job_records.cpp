@@ -221,4 +221,30 @@ sqlite::Row finalizeCollectionImportJob(sqlite::Connection& db, const std::strin
     return requireImportJob(db, tenantId, jobId);
 }
 
+sqlite::Row completeCollectionImportJob(sqlite::Connection& db, const sqlite::Row& job, const std::string& now) {
+    const std::string tenantId = scalarText(member(job, "tenant_id"));
+    const std::string jobId = scalarText(member(job, "id"));
+    // Rows are appended without gaps from 1, so the last number is the number of rows (one look
+    // down the job's row-number index).
+    const long long rows = jobRecordIntegerOf(
+        db.queryValue("SELECT COALESCE(MAX(row_number), 0) FROM collection_import_job_items WHERE "
+                      "collection_import_job_id = ?",
+                      {jobId})
+            ->toJson());
+    if (jobRecordIntegerOf(member(job, "processed_count")) != rows) {
+        return finalizeCollectionImportJob(db, tenantId, jobId, "completed", "completed", now);
+    }
+    const Json summary = Json{{"requested", rows},
+                              {"processed", rows},
+                              {"imported", jobRecordIntegerOf(member(job, "success_count"))},
+                              {"duplicates", jobRecordIntegerOf(member(job, "duplicate_count"))},
+                              {"failed", jobRecordIntegerOf(member(job, "failed_count"))},
+                              {"dryRun", collectionImportJobIsDryRun(job)}};
+    db.execute("UPDATE collection_import_jobs SET summary_json = ?, expected_total = COALESCE(expected_total, ?), "
+               "status = 'completed', phase = 'completed', completed_at = COALESCE(NULLIF(completed_at, ''), ?), "
+               "updated_at = ? WHERE id = ?",
+               {summary.dump(), rows, now, now, jobId});
+    return requireImportJob(db, tenantId, jobId);
+}
+
 }  // namespace shelvora::collection

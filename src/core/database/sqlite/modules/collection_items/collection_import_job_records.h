@@ -77,5 +77,10 @@ sqlite::Row incrementCollectionImportJobCounts(sqlite::Connection& db, const sql
 // Recounts, then closes the job with the status and phase (completed_at kept when set).
 sqlite::Row finalizeCollectionImportJob(sqlite::Connection& db, const std::string& tenantId, const std::string& jobId,
                                         const std::string& status, const std::string& phase, const std::string& now);
+// Closes as completed a job (as read after its last rows' counts were added) none of whose rows
+// waits. Its counts are those each hold kept with its rows' results: a recount reads every row of
+// the job, seconds with the store held for a large import. The rows are recounted only when the
+// kept counts do not account for every row of the job.
+sqlite::Row completeCollectionImportJob(sqlite::Connection& db, const sqlite::Row& job, const std::string& now);
 
 }  // namespace shelvora::collection

@@ -322,7 +322,7 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                               "status IN ('pending', 'processing') LIMIT 1",
                               {id})
                       .has_value();
-        if (!hasMore) closed = finalizeCollectionImportJob(db, tenant, id, "completed", "completed", at);
+        if (!hasMore) closed = completeCollectionImportJob(db, closed, at);
     }, sqlite::UnflushedRun::Commits::flushed);
     if (!hasMore) {
         endPacing();

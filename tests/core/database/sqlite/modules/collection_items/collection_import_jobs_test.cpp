@@ -337,6 +337,62 @@ TEST_F(CollectionImportJobsTest, ProcessingReadsTheJobsRowsThroughIndexes) {
     EXPECT_EQ(itemText(id, 3, "status"), "imported");
 }
 
+// A finished job's counts are those its holds kept with their rows' results: the call that
+// finishes it counts no row of the job again (at library size that count held the store for
+// seconds). Kept counts that do not account for every row (a store an older build wrote, a row
+// left with a status no result has) are recounted from the rows instead.
+TEST_F(CollectionImportJobsTest, AFinishedJobsCountsComeFromItsHoldsAndAreRecountedOnlyWhenTheyFallShort) {
+    // Rows 3 and 9 lack a title and fail; row 6 repeats row 5's accession in the same library.
+    const auto sheet = [](const std::string& prefix) {
+        Json rows = Json::array();
+        for (int i = 1; i <= 12; ++i) {
+            const std::string title = i == 3 || i == 9 ? "" : prefix + " title " + std::to_string(i);
+            rows.push_back(bookRow(title, prefix + "-" + std::to_string(i == 6 ? 5 : i)));
+        }
+        return rows;
+    };
+    const auto countedFromRows = [&](const std::string& id) {
+        std::map<std::string, long long> counts;
+        for (const auto& found : rows("SELECT status, COUNT(*) AS n FROM collection_import_job_items WHERE "
+                                      "collection_import_job_id = ? GROUP BY status",
+                                      {id})) {
+            counts[found["status"].get<std::string>()] = found["n"].get<long long>();
+        }
+        return counts;
+    };
+    for (const bool keptCountsShort : {false, true}) {
+        SCOPED_TRACE(keptCountsShort ? "kept counts short of the rows" : "kept counts");
+        const std::string id = startedJob(sheet(keptCountsShort ? "Short" : "Kept"));
+        EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 5)["hasMore"], true);
+        // As an older build might have left them: the first call's rows not counted.
+        if (keptCountsShort) {
+            exec("UPDATE collection_import_jobs SET processed_count = 0, success_count = 0, failed_count = 0 WHERE id = ?",
+                 {id});
+        }
+        EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 5)["hasMore"], true);
+        std::vector<std::string> closing;
+        Json done;
+        {
+            const testing::StatementTrace recorded(store());
+            done = jobs().processCollectionImportJob(kTenant, id, 5);
+            closing = recorded.statements();
+        }
+        EXPECT_EQ(done["hasMore"], false);
+        EXPECT_EQ(done["job"]["status"], "completed");
+        EXPECT_EQ(countedFromRows(id), (std::map<std::string, long long>{{"imported", 9}, {"failed", 3}}));
+        EXPECT_EQ(done["summary"],
+                  Json::parse(R"({"requested":12,"processed":12,"imported":9,"duplicates":0,"failed":3,"dryRun":false})"));
+        EXPECT_EQ(done["job"]["processedCount"], 12) << done["job"].dump();
+        const auto recounts = std::count_if(closing.begin(), closing.end(), [](const std::string& sql) {
+            return sql.find("FROM collection_import_job_items") != std::string::npos &&
+                   sql.find("GROUP BY status") != std::string::npos;
+        });
+        EXPECT_EQ(recounts, keptCountsShort ? 1 : 0);
+        const auto jobRow = row("SELECT completed_at FROM collection_import_jobs WHERE id = ?", {id});
+        EXPECT_FALSE((*jobRow)["completed_at"].get<std::string>().empty());
+    }
+}
+
 TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {
     const std::string id = startedJob(bookRows(1, 3));
     // Any database error inside the row work fails the chunk as a whole.

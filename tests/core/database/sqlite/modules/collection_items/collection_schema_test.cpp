@@ -39,7 +39,7 @@ const std::set<std::string> kIndexes = words(
     "idx_catalog_contribution_tenant_status_lookup idx_catalog_contributors_catalog_role_order "
     "idx_catalog_contributors_name idx_catalog_identifier_sequence_library_lookup "
     "idx_catalog_identifier_sequence_unique idx_catalog_publications_catalog_date "
-    "idx_catalogs_title_lookup idx_catalogs_uuid idx_circulation_borrowing_rules_library_status_priority "
+    "idx_catalogs_title_lookup idx_circulation_borrowing_rules_library_status_priority "
     "idx_circulation_borrowing_rules_tenant_status_priority idx_circulation_events_copy_timeline "
     "idx_circulation_events_legacy_key idx_circulation_events_library_timeline "
     "idx_circulation_events_member_timeline idx_circulation_events_root_timeline "
@@ -58,7 +58,7 @@ const std::set<std::string> kIndexes = words(
     "idx_copies_library_catalog_active_lookup idx_copies_library_qr idx_copies_library_rfid "
     "idx_copies_tenant_library_active_lookup "
     "idx_copies_library_accession_number_key idx_copies_library_barcode_key idx_copies_library_qr_code_key "
-    "idx_copies_library_rfid_uid_key idx_copy_batches_library_lookup idx_copy_batches_uuid "
+    "idx_copies_library_rfid_uid_key idx_copy_batches_library_lookup "
     "idx_copy_events_copy_timeline idx_copy_events_copy_uuid_timeline "
     "idx_copy_events_library_timeline "
     "idx_copy_identifier_catalog_current_lookup idx_copy_identifier_catalog_value_lookup "
@@ -75,13 +75,13 @@ const std::set<std::string> kIndexes = words(
     "idx_library_catalog_tenant_catalog_lookup "
     "idx_library_catalog_unique_catalog idx_library_catalog_unique_tenant_catalog "
     "idx_tenant_catalogs_active_lookup idx_tenant_catalogs_catalog_lookup "
-    "idx_tenant_catalogs_material_lookup idx_tenant_catalogs_unique_catalog idx_tenant_catalogs_uuid ");
+    "idx_tenant_catalogs_unique_catalog ");
 
 const std::set<std::string> kUniqueIndexes = words(
-    "idx_catalogs_uuid idx_tenant_catalogs_uuid idx_tenant_catalogs_unique_catalog "
+    "idx_tenant_catalogs_unique_catalog "
     "idx_library_catalog_unique_catalog idx_library_catalog_unique_tenant_catalog "
     "idx_copy_identifier_current_unique idx_copy_relations_uuid idx_copy_relations_active_unique "
-    "idx_copy_batches_uuid idx_catalog_identifier_sequence_unique idx_catalog_contribution_suggestions_unique "
+    "idx_catalog_identifier_sequence_unique idx_catalog_contribution_suggestions_unique "
     "idx_catalog_contribution_payload_unique idx_circulation_transactions_uuid "
     "idx_circulation_transactions_active_copy_unique idx_circulation_events_uuid idx_circulation_events_legacy_key "
     "idx_collection_import_jobs_idempotency_unique");
@@ -131,7 +131,7 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
     // Indexes that were the leading columns of another are gone, and their lookups are still
     // served by an index.
     for (const char* gone : {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
-                             "idx_copy_identifier_library_type_lookup"}) {
+                             "idx_copy_identifier_library_type_lookup", "idx_tenant_catalogs_material_lookup"}) {
         EXPECT_FALSE(indexes.contains(gone)) << gone;
     }
     for (const std::string lookup :
@@ -139,7 +139,10 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
           "SELECT id FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l' AND identifier_type = 'barcode' "
           "AND normalized_value = 'b1' AND is_current = 1",
           "SELECT COUNT(*) FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l' AND "
-          "identifier_type = 'accession'"}) {
+          "identifier_type = 'accession'",
+          "SELECT id FROM tenant_catalogs WHERE tenant_id = 't' AND material_type_key = 'book'",
+          "SELECT id FROM catalogs WHERE catalog_uuid = 'u'", "SELECT id FROM tenant_catalogs WHERE tenant_catalog_uuid = 'u'",
+          "SELECT id FROM copy_batches WHERE copy_batch_uuid = 'u'"}) {
         std::string plan;
         for (const auto& step : rows("EXPLAIN QUERY PLAN " + lookup)) plan += step.value("detail", std::string()) + "\n";
         EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup << "\n" << plan;
