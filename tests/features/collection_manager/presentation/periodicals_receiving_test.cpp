@@ -260,7 +260,9 @@ TEST_F(PeriodicalsReceivingTest, ANewInstallationAsksBeforeUnnumberedArrivalsAnd
     const std::string second = copies[4].value("accessionNumber", "");
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    EXPECT_EQ(std::stoll(second), std::stoll(first) + 1) << first << " then " << second;
+    // Copies received together share their creation time, so the list may give them in either order.
+    const long long a = std::stoll(first), b = std::stoll(second);
+    EXPECT_EQ(std::max(a, b), std::min(a, b) + 1) << first << " and " << second;
 }
 
 TEST_F(PeriodicalsReceivingTest, TwoNoArrivalsInOneDayLeaveTwoRecords) {
