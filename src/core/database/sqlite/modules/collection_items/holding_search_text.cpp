@@ -4,6 +4,7 @@
 #include <variant>
 #include <string_view>
 
+#include "core/database/sqlite/changed_page_pacing.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -208,9 +209,13 @@ void rebuildNotedHoldingSearchText(sqlite::Connection& db, std::size_t holdingsP
         // order one pass gives them, and each statement's journal of changed pages stays bounded.
         const auto ranges = sqlite::rowidRanges(
             db, "SELECT rowid FROM library_catalogs WHERE id IN (" + pendingIds + ")", holdingsPerStatement);
+        // The texts written outgrow the cache in a large library, while each holding's record,
+        // contributors and identifiers are read by key: between statements the cache is paced.
+        sqlite::ChangedPagePacer pacer(db);
         for (const auto& range : ranges) {
             db.execute(insert + holdingSearchRebuildSelect(sqlite::rowidBetween("lc.rowid", range) + " AND " +
                                                            sqlite::rebuildKeyCondition("lc.id", pendingIds, true)));
+            pacer.check();
         }
     } else {
         db.execute(insert + holdingSearchRebuildSelect(sqlite::rebuildKeyCondition("lc.id", pendingIds, false)));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/database/sqlite/bounded_sort_memory.h"
+#include "core/database/sqlite/changed_page_pacing.h"
 #include "core/database/sqlite/changed_page_writeout.h"
 #include "core/database/sqlite/indexes_set_aside.h"
 #include "core/database/sqlite/sort_helper_thread.h"
@@ -255,8 +256,16 @@ private:
         std::optional<sqlite::IndexesSetAside> searchIndexes;
         if (indexesAside("library_catalog_copy_summary", holdings)) summaryIndexes.emplace(_db, "library_catalog_copy_summary");
         if (indexesAside("copy_search_index", holdings)) searchIndexes.emplace(_db, "copy_search_index");
-        collection::refreshLegacyMigrationCollectionDerivedData(
-            _db, [this](const auto& take) { _holdings->forEachHolding(take); });
+        // In a large library the summary and search rows written fill the cache with changed pages
+        // long before the last holding: each time it spills they are written out, so that the reads
+        // by key keep the whole cache instead of its last tenth (half the pages read at 300k).
+        sqlite::ChangedPagePacer pacer(_db);
+        collection::refreshLegacyMigrationCollectionDerivedData(_db, [&](const auto& take) {
+            _holdings->forEachHolding([&](const std::string& id) {
+                take(id);
+                pacer.check();
+            });
+        });
         if (searchIndexes) rebuildIndexes(_db, *searchIndexes);
         if (summaryIndexes) rebuildIndexes(_db, *summaryIndexes);
         if (writeOut) sqlite::writeOutChangedPages(_db);
