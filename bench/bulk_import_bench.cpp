@@ -35,10 +35,6 @@
 #include "holdings_fixture.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
-#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
-#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
-#include "core/database/sqlite/sqlite_text_index.h"
-#include "core/database/sqlite/text_index_structure.h"
 
 namespace {
 
@@ -55,44 +51,6 @@ struct ImportStatements {
     std::vector<std::pair<double, std::string>> slow;  // ms, text
     std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
 };
-
-// Each search index's levels: the pages of each segment, a level to a line.
-void printSearchIndexLevels(shelvora::SqliteDatabase& store, const char* when) {
-    store.withConnection([&](Connection& db) {
-        for (const char* index : {"holding_search_fts", "catalog_search_fts"}) {
-            const auto structure = shelvora::sqlite::readTextIndexStructure(db, index);
-            std::fprintf(stderr, "%s %s: %lld segments\n", when, index, structure.segments());
-            for (std::size_t i = 0; i < structure.levels.size(); ++i) {
-                std::string pages;
-                for (const long long count : structure.levels[i].segmentPages) pages += " " + std::to_string(count);
-                std::fprintf(stderr, "  level %zu (merging %d):%s\n", i, structure.levels[i].merging, pages.c_str());
-            }
-        }
-    });
-}
-
-// The collections page's search over every field: the first page and the count of a few words,
-// each timed once, printed.
-void timeSearches(shelvora::SqliteDatabase& store, const char* when) {
-    store.setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, kTenant);
-    for (const char* term : {"branch title 12345", "imported title 4242", "9790000031337", "author 77", "zzqx"}) {
-        shelvora::collection::CollectionItemPageRequest request;
-        request.tenantId = kTenant;
-        request.limit = 50;
-        request.filter.search = term;
-        request.filter.searchField = "all";
-        request.filter.searchMatch = "contains";
-        auto& list = store.collectionItems().itemList();
-        const auto started = std::chrono::steady_clock::now();
-        const auto rows = list.getCollectionItemRows(request);
-        const auto paged = std::chrono::steady_clock::now();
-        const auto count = list.countCollectionItemRows(kTenant, request.filter);
-        const auto counted = std::chrono::steady_clock::now();
-        std::fprintf(stderr, "%s search '%s': page %.1f ms, count %lld in %.1f ms\n", when, term,
-                     std::chrono::duration<double, std::milli>(paged - started).count(), static_cast<long long>(count),
-                     std::chrono::duration<double, std::milli>(counted - paged).count());
-    }
-}
 
 int countStatement(unsigned, void* context, void* statement, void* nanoseconds) {
     auto* statements = static_cast<ImportStatements*>(context);
@@ -145,8 +103,6 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             jobs.appendCollectionImportJobRows(kTenant, id, rows, start);
         }
         jobs.startCollectionImportJob(kTenant, id);
-        printSearchIndexLevels(*copy.store, "before the import");
-        timeSearches(*copy.store, "before the import");
         copy.flushToDisk();
         state.ResumeTiming();
 
@@ -174,27 +130,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             mostStatements = std::max(mostStatements, statements.count);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        printSearchIndexLevels(*copy.store, "after the import");
-        // The search indexes' merges the import left to the store's idle time, under the probe.
-        const auto merging = std::chrono::steady_clock::now();
-        auto& merges = copy.store->collectionItems().searchTextMerges();
-        merges.mergeNow();
-        state.counters["idleMergeSeconds"] =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - merging).count();
-        state.counters["idleMergeSteps"] = static_cast<double>(merges.steps());
-        state.counters["longestMergeStepMs"] = std::chrono::duration<double, std::milli>(merges.longestStep()).count();
         state.counters["longestLockWaitMs"] = probe->longest();
-        printSearchIndexLevels(*copy.store, "after the merges at idle");
-        timeSearches(*copy.store, "after the merges at idle");
-        timeSearches(*copy.store, "after the merges at idle, again");
-        // The same searches over indexes of one segment each, for comparison (untimed).
-        copy.store->withConnection([](Connection& db) {
-            for (const char* index : {"holding_search_fts", "catalog_search_fts"}) {
-                shelvora::sqlite::mergeTextIndexSegments(db, index);
-            }
-        });
-        timeSearches(*copy.store, "fully merged");
-        timeSearches(*copy.store, "fully merged, again");
         probe.reset();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;

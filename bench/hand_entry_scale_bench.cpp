@@ -21,7 +21,6 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
-#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
 
 namespace {
 
@@ -70,22 +69,10 @@ void BM_OneBookByHand(benchmark::State& state) {
             [&](shelvora::sqlite::Connection& db) { sqlite3_db_status(db.handle(), counter, &current, &highest, 0); });
         return static_cast<double>(current);
     };
-    const auto asked = [&] { return pages(SQLITE_DBSTATUS_CACHE_HIT) + pages(SQLITE_DBSTATUS_CACHE_MISS); };
-    auto& merges = copy.store->collectionItems().searchTextMerges();
-    // What the store's own writes left to merge is merged first, as at idle before anyone types.
-    merges.mergeNow();
-    const long long stepsBefore = merges.steps();
-    // The search indexes' merges run apart from the writes, at idle: they are made here between
-    // two books, untimed, and counted on their own.
-    const auto mergeAtIdle = [&](double& ms, double& pagesAsked) {
-        const double before = asked();
-        const auto started = std::chrono::steady_clock::now();
-        merges.mergeNow();
-        ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        pagesAsked += asked() - before;
-    };
+    const double hitsBefore = pages(SQLITE_DBSTATUS_CACHE_HIT);
+    const double missesBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
     int book = 0;
-    double total = 0, askedByBooks = 0, readByBooks = 0, mergeMs = 0, mergePages = 0;
+    double total = 0;
     for (auto _ : state) {
         Json payload = {{"tenant_id", "local-organization"},
                         {"libraryIds", Json::array({"L1"})},
@@ -94,18 +81,8 @@ void BM_OneBookByHand(benchmark::State& state) {
                         {"dataFields", {{"basic", {{"title", "By hand " + std::to_string(++book)}, {"author", "A. Author"}}}}},
                         {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack A"}}})}};
         const int operation = static_cast<int>(state.range(1));
-        mergeAtIdle(mergeMs, mergePages);
-        double askedBefore = asked();
-        double missedBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
         auto started = std::chrono::steady_clock::now();
         const Json created = creation.createCollectionItemRow(payload);
-        if (operation != 0) {
-            askedByBooks += asked() - askedBefore;
-            readByBooks += pages(SQLITE_DBSTATUS_CACHE_MISS) - missedBefore;
-            mergeAtIdle(mergeMs, mergePages);
-            askedBefore = asked();
-            missedBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
-        }
         if (operation == 1) {
             started = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(shelvora::collection::CatalogRecordUpdate(*copy.store).updateCollectionItemCatalogRow(
@@ -119,20 +96,13 @@ void BM_OneBookByHand(benchmark::State& state) {
                     .batchDeleteCollectionItemRows("local-organization", {created["id"].get<std::string>()}));
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        askedByBooks += asked() - askedBefore;
-        readByBooks += pages(SQLITE_DBSTATUS_CACHE_MISS) - missedBefore;
     }
     state.counters["msPerBook"] = total / static_cast<double>(book);
-    // Pages asked of the cache by the book's writes (with its creation, for an edit or deletion),
-    // and those it had to read from the file (a large store's pages are mostly not cached): the
-    // first should not grow with the library.
-    state.counters["pagesPerBook"] = askedByBooks / book;
-    state.counters["pagesReadPerBook"] = readByBooks / book;
-    state.counters["mergeMsPerBook"] = mergeMs / book;
-    state.counters["mergePagesPerBook"] = mergePages / book;
-    state.counters["mergeStepsPerBook"] = static_cast<double>(merges.steps() - stepsBefore) / book;
-    state.counters["longestMergeStepMs"] =
-        std::chrono::duration<double, std::milli>(merges.longestStep()).count();
+    // Pages asked of the cache, and those it had to read from the file (a large store's pages are
+    // mostly not cached): the first should not grow with the library.
+    const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
+    state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
+    state.counters["pagesReadPerBook"] = misses / book;
 }
 BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -7,7 +7,6 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
 
 namespace shelvora::sqlite {
 
@@ -35,15 +34,26 @@ namespace {
 constexpr long long kUsualHashSize = 1024 * 1024;
 constexpr long long kUsualAutoMerge = 4;
 
+long long configValue(Connection& db, const std::string& table, const char* key, long long fallback) {
+    const auto value = db.queryValue("SELECT v FROM " + quoteIdentifier(table + "_config") + " WHERE k = ?", {key});
+    const auto* number = value ? std::get_if<std::int64_t>(&value->storage()) : nullptr;
+    return number != nullptr ? *number : fallback;
+}
+
+void setConfigValue(Connection& db, const std::string& table, const char* key, long long value) {
+    const std::string name = quoteIdentifier(table);
+    db.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES (?, ?)", {key, static_cast<std::int64_t>(value)});
+}
+
 }  // namespace
 
 TextIndexBulkFill::TextIndexBulkFill(Connection& db, std::string_view table, long long hashSize)
     : _db(db), _table(table) {
     if (!db.tableExists(table) || !db.tableExists(_table + "_config")) return;
-    const Usual usual{textIndexSetting(db, _table, "hashsize", kUsualHashSize),
-                      textIndexSetting(db, _table, "automerge", kUsualAutoMerge)};
-    setTextIndexSetting(db, _table, "hashsize", std::max(usual.hashSize, hashSize));
-    setTextIndexSetting(db, _table, "automerge", 0);
+    const Usual usual{configValue(db, _table, "hashsize", kUsualHashSize),
+                      configValue(db, _table, "automerge", kUsualAutoMerge)};
+    setConfigValue(db, _table, "hashsize", std::max(usual.hashSize, hashSize));
+    setConfigValue(db, _table, "automerge", 0);
     _usual = usual;
 }
 
@@ -59,8 +69,8 @@ void TextIndexBulkFill::restore() {
     if (!_usual) return;
     const Usual usual = *_usual;
     _usual.reset();
-    setTextIndexSetting(_db, _table, "hashsize", usual.hashSize);
-    setTextIndexSetting(_db, _table, "automerge", usual.autoMerge);
+    setConfigValue(_db, _table, "hashsize", usual.hashSize);
+    setConfigValue(_db, _table, "automerge", usual.autoMerge);
 }
 
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -11,7 +10,6 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
 
@@ -30,10 +28,6 @@ struct PauseSetting {
     long long paused;
 };
 constexpr PauseSetting kPauseSettings[] = {{"automerge", 4, 0}, {"usermerge", 4, 16}, {"crisismerge", 16, 64}};
-
-// A rewrite's steps never take in a level of large segments, however many segments the index
-// holds meanwhile: such a merge waits for the store's steps at idle.
-constexpr TextIndexMergeLimits kRewriteMergeLimits{.mostSegments = std::numeric_limits<long long>::max()};
 
 std::string pauseNoteKey(const std::string& table) { return "text_index_merge_pause:" + table; }
 
@@ -63,8 +57,16 @@ bool pausable(Connection& db, const std::string& table) {
     return db.tableExists(table) && db.tableExists(table + "_config") && db.tableExists("sys_metadata");
 }
 
+void setIndexSetting(Connection& db, const std::string& table, const char* name, long long value) {
+    const std::string quoted = quoteIdentifier(table);
+    db.execute("INSERT INTO " + quoted + " (" + quoted + ", rank) VALUES (?, ?)", {std::string(name), Value(value)});
+}
+
 long long storedIndexSetting(Connection& db, const std::string& table, const PauseSetting& setting) {
-    return textIndexSetting(db, table, setting.name, setting.usual);
+    const auto value =
+        db.queryValue("SELECT v FROM " + quoteIdentifier(table + "_config") + " WHERE k = ?", {std::string(setting.name)});
+    if (!value || !std::holds_alternative<std::int64_t>(value->storage())) return setting.usual;
+    return std::get<std::int64_t>(value->storage());
 }
 
 std::optional<nlohmann::json> pauseNote(Connection& db, const std::string& table) {
@@ -84,10 +86,21 @@ std::string pauseNoteToken(const nlohmann::json& note) {
 void restoreNotedSettings(Connection& db, const std::string& table, const nlohmann::json& note) {
     for (const auto& setting : kPauseSettings) {
         const auto value = note.find(setting.name);
-        setTextIndexSetting(db, table, setting.name,
+        setIndexSetting(db, table, setting.name,
                         value != note.end() && value->is_number_integer() ? value->get<long long>() : setting.usual);
     }
     db.execute("DELETE FROM sys_metadata WHERE key = ?", {pauseNoteKey(table)});
+}
+
+// One merge step; whether it merged anything (the index counts two or more changes then).
+bool textIndexMergeStep(Connection& db, const std::string& table) {
+    if (!db.tableExists(table)) return false;
+    const auto changes = [&] { return db.queryValue("SELECT total_changes()")->toJson().get<long long>(); };
+    const long long before = changes();
+    const std::string quoted = quoteIdentifier(table);
+    db.execute("INSERT INTO " + quoted + " (" + quoted + ", rank) VALUES ('merge', ?)",
+               {Value(kTextIndexMergeStepPages)});
+    return changes() - before >= 2;
 }
 
 }  // namespace
@@ -123,7 +136,7 @@ void TextIndexMergePause::pause() {
                              .count();
         db.execute("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?)",
                    {pauseNoteKey(_table), note.dump(), static_cast<std::int64_t>(now)});
-        for (const auto& setting : kPauseSettings) setTextIndexSetting(db, _table, setting.name, setting.paused);
+        for (const auto& setting : kPauseSettings) setIndexSetting(db, _table, setting.name, setting.paused);
         // Known as running before the transaction ends, so no other work of this program undoes it.
         setPauseRunning(_token, true);
         _paused = true;
@@ -141,16 +154,17 @@ TextIndexMergePause::~TextIndexMergePause() {
 
 void TextIndexMergePause::step() {
     if (!_paused) return;
-    _inTransaction([&](Connection& db) { mergeTextIndexStep(db, _table, kRewriteMergeLimits); });
+    _inTransaction([&](Connection& db) { textIndexMergeStep(db, _table); });
 }
 
 void TextIndexMergePause::finish() {
     if (!_paused) return;
-    // The merges the pause's own settings ask for (a merge under way, a level of 16), one bounded
-    // step per transaction, then the usual settings; levels of large segments stay as they are
-    // (mergeTextIndexStep), and the store's merges at idle take what the usual settings ask for.
+    // The merges the pause's own settings ask for (a merge under way, a level of 16), one step
+    // per transaction, then the usual settings. Merging at once all the usual settings ask for
+    // would take up the index's large old levels too: a common term's whole list is written in
+    // one step, a second and more at library size. The usual merges at later commits take them.
     for (bool merged = true; merged;) {
-        _inTransaction([&](Connection& db) { merged = mergeTextIndexStep(db, _table, kRewriteMergeLimits); });
+        _inTransaction([&](Connection& db) { merged = textIndexMergeStep(db, _table); });
     }
     end();
 }

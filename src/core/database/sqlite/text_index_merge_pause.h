@@ -50,4 +50,7 @@ private:
 // more. Nothing without the table or a noted pause.
 void endStoppedTextIndexMergePause(Connection& db, const std::string& table);
 
+// The pages one merge step writes at most: a few tens of milliseconds.
+inline constexpr long long kTextIndexMergeStepPages = 128;
+
 }  // namespace shelvora::sqlite

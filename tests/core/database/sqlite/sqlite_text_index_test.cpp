@@ -1,8 +1,6 @@
 #include "core/utils/clock.h"
 #include "core//database/sqlite/sqlite_text_index.h"
 #include "core/database/sqlite/text_index_merge_pause.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
-#include "core/database/sqlite/text_index_structure.h"
 
 #include <algorithm>
 #include <functional>
@@ -236,20 +234,15 @@ TEST(SqliteTextIndex, APauseLeftBehindIsPutBackAndARunningOneIsLeftAlone) {
     EXPECT_EQ(pauseNotes(db), 0);
 }
 
-// The registered migration `id`; null when none.
-std::shared_ptr<const Migration> migrationNamed(const std::string& id) {
-    for (const auto& migration : SqliteMigrationRegistry::all()) {
-        if (migration->id() == id) return migration;
-    }
-    return nullptr;
-}
-
 TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
-    const auto found = migrationNamed("2026_12_18_000010_search_text_index_merge");
-    ASSERT_NE(found, nullptr);
+    const auto all = SqliteMigrationRegistry::all();
+    const auto found = std::find_if(all.begin(), all.end(), [](const auto& migration) {
+        return migration->id() == "2026_12_18_000010_search_text_index_merge";
+    });
+    ASSERT_NE(found, all.end());
 
     auto empty = Connection::openInMemory();
-    EXPECT_NO_THROW(found->up(empty, systemClockInstance()));
+    EXPECT_NO_THROW((*found)->up(empty, systemClockInstance()));
     EXPECT_NO_THROW(mergeTextIndexSegments(empty, "holding_search_fts"));
 
     // Only the holdings' index exists: it is merged, the others are skipped.
@@ -258,140 +251,10 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     fillInBatches(db, "holding_search");
     ASSERT_GE(segmentCount(db, "holding_search_fts"), 2);
     const auto before = answers(db, "holding_search_fts");
-    found->up(db, systemClockInstance());
+    (*found)->up(db, systemClockInstance());
     EXPECT_EQ(segmentCount(db, "holding_search_fts"), 1);
     EXPECT_EQ(answers(db, "holding_search_fts"), before);
     EXPECT_FALSE(db.tableExists("catalog_search_fts"));
-}
-
-
-// Stores made before the merges moved apart from the writes get their two catalogue indexes set
-// so; a store without one skips it.
-TEST(SqliteTextIndex, MigrationSetsTheCatalogueIndexesApartFromTheirWrites) {
-    const auto found = migrationNamed("2026_12_31_000400_search_text_merges_apart");
-    ASSERT_NE(found, nullptr);
-    auto db = Connection::openInMemory();
-    createSearchText(db, "holding_search");
-    found->up(db, systemClockInstance());
-    EXPECT_EQ(configValue(db, "holding_search_fts", "automerge"), 0);
-    EXPECT_EQ(configValue(db, "holding_search_fts", "usermerge"), kTextIndexLevelSegments);
-    EXPECT_FALSE(db.tableExists("catalog_search_fts"));
-}
-
-// Merges until the levels ask for no more; answers the steps made.
-int mergeUntilDone(Connection& db, const std::string& fts, const TextIndexMergeLimits& limits = {}) {
-    int steps = 0;
-    while (mergeTextIndexStep(db, fts, limits)) {
-        if (++steps > 10000) ADD_FAILURE() << "the steps never end";
-        if (steps > 10000) break;
-    }
-    return steps;
-}
-
-// An index merged apart from its writes gets one segment for each write, even past the level of
-// 16 at which the engine's usual settings merge inside a write; searches over the unmerged
-// segments answer what an index merged as usual answers (deletions and updates applied), and the
-// steps bring every level below the segments it gathers before merging, with the same answers.
-// The structure read names each segment the index keeps.
-TEST(SqliteTextIndex, WritesApartFromMergesAddTheirSegmentsAndTheStepsMergeThem) {
-    auto db = Connection::openInMemory();
-    createSearchText(db, "usual");
-    createSearchText(db, "apart");
-    mergeTextIndexApartFromWrites(db, "apart_fts");
-    EXPECT_EQ(configValue(db, "apart_fts", "automerge"), 0);
-    EXPECT_EQ(configValue(db, "apart_fts", "usermerge"), kTextIndexLevelSegments);
-    EXPECT_EQ(configValue(db, "apart_fts", "crisismerge"), kTextIndexCrisisSegments);
-    // Set already: nothing is written.
-    const auto changes = [&] { return db.queryValue("SELECT total_changes()")->toJson().get<long long>(); };
-    const long long before = changes();
-    mergeTextIndexApartFromWrites(db, "apart_fts");
-    EXPECT_EQ(changes(), before);
-
-    for (const auto* name : {"usual", "apart"}) {
-        fillInBatches(db, name);
-        writeInShortTransactions(db, name, 5000);
-    }
-    // Three fills, four autocommitted deletes and updates, forty short transactions.
-    EXPECT_EQ(segmentCount(db, "apart_fts"), 47);
-    EXPECT_LT(segmentCount(db, "usual_fts"), 16);
-    const auto unmerged = readTextIndexStructure(db, "apart_fts");
-    EXPECT_EQ(unmerged.segments(), 47);
-    ASSERT_EQ(unmerged.levels.size(), 1U);
-    EXPECT_EQ(answers(db, "apart_fts"), answers(db, "usual_fts"));
-
-    EXPECT_GT(mergeUntilDone(db, "apart_fts"), 0);
-    const auto merged = readTextIndexStructure(db, "apart_fts");
-    EXPECT_EQ(merged.segments(), segmentCount(db, "apart_fts"));
-    for (const auto& level : merged.levels) {
-        EXPECT_LT(static_cast<long long>(level.segmentPages.size()), kTextIndexLevelSegments);
-        EXPECT_EQ(level.merging, 0);
-    }
-    EXPECT_EQ(answers(db, "apart_fts"), answers(db, "usual_fts"));
-    EXPECT_NO_THROW(db.execute("INSERT INTO apart_fts (apart_fts) VALUES ('integrity-check')"));
-    mergeTextIndexSegments(db, "apart_fts");
-    EXPECT_EQ(answers(db, "apart_fts"), answers(db, "usual_fts"));
-    EXPECT_FALSE(mergeTextIndexStep(db, "missing_fts"));
-}
-
-// A level whose segments hold more pages than a step may take in is left as it is while the index
-// holds few segments: a word every row has would be written whole in one step. Past the bound on
-// segments it is merged all the same, so searches never read more than about that many.
-TEST(SqliteTextIndex, AStepLeavesALevelOfLargeSegmentsUntilTheIndexHoldsTooMany) {
-    auto db = Connection::openInMemory();
-    createSearchText(db, "large");
-    mergeTextIndexApartFromWrites(db, "large_fts");
-    const std::string insert =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO large_text (id, body) "
-        "SELECT ? + i, 'Branch title ' || (? + i) || ' by Author ' || ((? + i) % 97) FROM n";
-    for (int batch = 0; batch < 10; ++batch) {
-        db.execute(insert, {300, batch * 1000, batch * 1000, batch * 1000});
-    }
-    const auto structure = readTextIndexStructure(db, "large_fts");
-    ASSERT_EQ(structure.levelToMerge(static_cast<int>(kTextIndexLevelSegments)), 0);
-    const long long pages = structure.inputPages(0);
-    ASSERT_GT(pages, 20);
-    TextIndexMergeLimits limits;
-    limits.largestMergePages = pages - 1;
-    limits.mostSegments = 12;
-    EXPECT_FALSE(mergeTextIndexStep(db, "large_fts", limits));
-    EXPECT_EQ(segmentCount(db, "large_fts"), 10);
-    // Two more writes: twelve segments, still within the bound.
-    for (int batch = 10; batch < 12; ++batch) db.execute(insert, {1, batch * 1000, batch * 1000, batch * 1000});
-    EXPECT_FALSE(mergeTextIndexStep(db, "large_fts", limits));
-    db.execute(insert, {1, 12000, 12000, 12000});
-    EXPECT_GT(mergeUntilDone(db, "large_fts", limits), 0);
-    EXPECT_LT(segmentCount(db, "large_fts"), kTextIndexLevelSegments);
-    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM large_fts WHERE large_fts MATCH '\"branch title\"'")->toJson(), 3003);
-}
-
-// The level a step merges, as the engine picks it: a merge under way before a new one (unless a
-// level below it holds more segments), else the level with the most segments, the lowest of
-// equals, and none below the minimum.
-TEST(SqliteTextIndex, TheStructurePicksTheLevelTheEngineMerges) {
-    const auto level = [](int merging, int segments) {
-        return TextIndexLevel{merging, std::vector<long long>(static_cast<std::size_t>(segments), 10)};
-    };
-    struct Case {
-        std::vector<TextIndexLevel> levels;
-        int minimum;
-        int picked;
-        long long pages;
-    };
-    const std::vector<Case> cases = {
-        {{level(0, 3), level(0, 8)}, 8, 1, 80},
-        {{level(0, 8), level(0, 8)}, 8, 0, 80},
-        {{level(0, 7), level(0, 2)}, 8, -1, 0},
-        {{level(0, 1), level(2, 3), level(0, 9)}, 8, 1, 20},
-        {{level(0, 5), level(2, 3)}, 8, -1, 0},
-        {{level(0, 5), level(6, 7)}, 8, 1, 60},
-        {{}, 8, -1, 0},
-    };
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        const TextIndexStructure structure{cases[i].levels};
-        const int picked = structure.levelToMerge(cases[i].minimum);
-        EXPECT_EQ(picked, cases[i].picked) << "case " << i;
-        EXPECT_EQ(structure.inputPages(picked), cases[i].pages) << "case " << i;
-    }
 }
 
 }  // namespace

@@ -28,5 +28,4 @@
     MIGRATION(CirculationOpenLoanStatusIndexMigration) \
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
-    MIGRATION(SearchTextMergesApartMigration) \
     MIGRATION(CatalogRecordDuplicateIndexesMigration)

@@ -8,7 +8,6 @@
 
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
 
 namespace shelvora::collection {
 
@@ -154,7 +153,6 @@ void ensureCatalogSearchText(sqlite::Connection& db) {
     db.execute(
         "CREATE VIRTUAL TABLE IF NOT EXISTS catalog_search_fts USING fts5(body, content='catalog_search_text', "
         "content_rowid='id', tokenize='trigram case_sensitive 0')");
-    sqlite::mergeTextIndexApartFromWrites(db, "catalog_search_fts");
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS catalog_search_fts_insert AFTER INSERT ON catalog_search_text BEGIN INSERT INTO "
         "catalog_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");

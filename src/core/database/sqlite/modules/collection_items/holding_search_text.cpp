@@ -10,7 +10,6 @@
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_text_index.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
 
 namespace shelvora::collection {
 
@@ -258,7 +257,6 @@ void ensureHoldingSearchText(sqlite::Connection& db) {
     db.execute(
         "CREATE VIRTUAL TABLE IF NOT EXISTS holding_search_fts USING fts5(body, content='holding_search_text', "
         "content_rowid='id', tokenize='trigram case_sensitive 0')");
-    sqlite::mergeTextIndexApartFromWrites(db, "holding_search_fts");
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS holding_search_fts_insert AFTER INSERT ON holding_search_text BEGIN INSERT INTO "
         "holding_search_fts (rowid, body) VALUES (NEW.id, NEW.body); END");

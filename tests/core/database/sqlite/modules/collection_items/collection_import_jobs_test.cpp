@@ -8,7 +8,6 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
-#include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/localization/app_localizations.h"
 #include "core/utils/iso_time.h"
 #include "core/utils/support_logger.h"
@@ -425,10 +424,11 @@ TEST_F(CollectionImportJobsTest, AFailedHoldLeavesTheCallsEarlierHoldsStandingAn
     EXPECT_THROW(jobs().processCollectionImportJob(kTenant, id, 200), sqlite::SqliteError);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen WHERE automerge = 0"), 75);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen"), 75);
-    // The failed call put their settings back (a level merges at 8 segments, not the pause's 16).
+    // The failed call put their settings back.
     for (const char* table : {"catalog_search_fts", "holding_search_fts"}) {
-        EXPECT_EQ(countWhere(std::string("SELECT v FROM ") + table + "_config WHERE k = 'usermerge'"),
-                  sqlite::kTextIndexLevelSegments)
+        EXPECT_EQ(countWhere(std::string("SELECT COUNT(*) FROM ") + table + "_config WHERE k IN ('automerge', "
+                             "'crisismerge') AND v IN (0, 64)"),
+                  0)
             << table;
     }
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sys_metadata WHERE key LIKE 'text_index_merge_pause:%'"), 0);
