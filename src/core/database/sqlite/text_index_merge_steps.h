@@ -26,8 +26,9 @@ struct TextIndexMergeLimits {
     long long largestMergePages = 2000;
     long long mostLevelSegments = 12;
     long long mostSegments = 64;
-    // The pages one merge step writes at most, common words aside: a few tens of milliseconds.
-    long long stepPages = 128;
+    // The pages one merge step writes at most, common words aside: under 50 ms on a busy machine
+    // (128 pages took up to 107 ms at a load of 16).
+    long long stepPages = 64;
 };
 
 // A setting the index `table` keeps in its config table (`usual`, the engine's own value, when it
