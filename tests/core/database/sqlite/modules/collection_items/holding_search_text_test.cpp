@@ -1,3 +1,6 @@
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
@@ -5,9 +8,11 @@
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
 #include "core/database/sqlite/sqlite_text_index.h"
+#include "core/database/sqlite/text_index_merge_pause.h"
 #include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/database/sqlite/text_index_structure.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -723,6 +728,18 @@ TEST_F(HoldingSearchTextTest, BooksTypedInAreFoundAtOnceAndTheMergesAtIdleAnswer
                                                        allFields("typed"), allFields("nowhere")};
     const auto unmerged = answersWithIds(filters);
     auto& merges = collectionItems().searchTextMerges();
+    {
+        // While an import's call merges with steps of its own, the pass at idle merges nothing.
+        const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
+            store().executeTransaction(work);
+        };
+        std::vector<std::unique_ptr<sqlite::TextIndexMergePause>> pauses;
+        for (const char* index : collection::kImportMergePausedTextIndexes) {
+            pauses.push_back(std::make_unique<sqlite::TextIndexMergePause>(inTransaction, index));
+        }
+        merges.mergeNow();
+        EXPECT_EQ(merges.steps(), 0);
+    }
     merges.mergeNow();
     EXPECT_GT(merges.steps(), 0);
     store().withConnection([&](sqlite::Connection& db) {
