@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
@@ -21,6 +24,12 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/services/implementations/sqlite/sqlite_circulation_service.h"
+#include "core/services/implementations/sqlite/sqlite_notification_management_service.h"
+#include "core/utils/background_executor.h"
 
 namespace {
 
@@ -47,6 +56,36 @@ void importIntoL1(shelvora::SqliteDatabase& store, int total) {
     }
 }
 
+// The mean milliseconds of the collections page's all-fields search and of the desk's copy lookup,
+// each for the title of the last book typed in and for a word many titles have.
+std::pair<double, double> searchTimes(shelvora::SqliteDatabase& store, int lastBook) {
+    const auto executor = std::make_shared<shelvora::ManualBackgroundExecutor>();
+    shelvora::SqliteCirculationService desk{
+        store, std::make_shared<shelvora::SqliteNotificationManagementService>(store, shelvora::NotificationSenderSettings{}),
+        executor, nullptr};
+    const std::vector<std::string> terms = {"By hand " + std::to_string(lastBook), "Author"};
+    constexpr int kRounds = 10;
+    double page = 0, lookup = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const auto& term : terms) {
+            shelvora::collection::CollectionItemPageRequest request;
+            request.tenantId = "local-organization";
+            request.limit = 50;
+            request.filter.search = term;
+            request.filter.searchField = "all";
+            request.filter.searchMatch = "contains";
+            auto started = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(store.collectionItems().itemList().getCollectionItemRows(request));
+            page += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+            started = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(desk.lookupCopies("local-organization", term, "L1", "issue"));
+            lookup += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        }
+    }
+    const double each = static_cast<double>(kRounds * terms.size());
+    return {page / each, lookup / each};
+}
+
 void BM_OneBookByHand(benchmark::State& state) {
     const bool large = state.range(0) >= 1;
     const auto pristine = large ? shelvora::bench::pristineBenchStore(
@@ -71,6 +110,7 @@ void BM_OneBookByHand(benchmark::State& state) {
     };
     const double hitsBefore = pages(SQLITE_DBSTATUS_CACHE_HIT);
     const double missesBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
+    const double writesBefore = pages(SQLITE_DBSTATUS_CACHE_WRITE);
     int book = 0;
     double total = 0;
     for (auto _ : state) {
@@ -103,6 +143,24 @@ void BM_OneBookByHand(benchmark::State& state) {
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
     state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
     state.counters["pagesReadPerBook"] = misses / book;
+    state.counters["pagesWrittenPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writesBefore) / book;
+    // The collections page's search and the desk's lookup over what the books left (untimed
+    // above): a word one book has and a word every imported title has.
+    const auto searches = searchTimes(*copy.store, book);
+    state.counters["searchMs"] = searches.first;
+    state.counters["deskLookupMs"] = searches.second;
+    // What the books left for the merges at idle, untimed: pages asked, and the longest step.
+    const double askedBeforeIdle = pages(SQLITE_DBSTATUS_CACHE_HIT) + pages(SQLITE_DBSTATUS_CACHE_MISS);
+    auto& merges = copy.store->collectionItems().searchTextMerges();
+    merges.mergeNow();
+    state.counters["idlePagesPerBook"] =
+        (pages(SQLITE_DBSTATUS_CACHE_HIT) + pages(SQLITE_DBSTATUS_CACHE_MISS) - askedBeforeIdle) / book;
+    state.counters["idleSteps"] = static_cast<double>(merges.steps());
+    state.counters["idleLongestStepMs"] =
+        std::chrono::duration<double, std::milli>(merges.longestStep()).count();
+    const auto merged = searchTimes(*copy.store, book);
+    state.counters["searchMsAfterIdle"] = merged.first;
+    state.counters["deskLookupMsAfterIdle"] = merged.second;
 }
 BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
 

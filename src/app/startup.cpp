@@ -33,6 +33,7 @@
 #include "core/database/sqlite/password_hash_salt.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/local_cover_storage.h"
+#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/credential_store.h"
@@ -144,6 +145,8 @@ std::shared_ptr<CredentialStore> configureLocalStore() {
     SqliteDatabase::configure(std::move(storeOptions));
     // Local covers are re-encoded as WebP with the platform's codec.
     SqliteDatabase::instance().collectionItems().covers().setImageCodec(std::make_shared<QtImageCodec>());
+    // The catalogue's search indexes merge on the store's background work, apart from the writes.
+    SqliteDatabase::instance().collectionItems().searchTextMerges().mergeAtIdle();
     // Report exports ask for their PDF pages from the printing layer.
     installReportExportPdfWriter();
 

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/text_index_merge_steps.h"
 
 namespace shelvora::sqlite {
 
@@ -35,14 +36,11 @@ constexpr long long kUsualHashSize = 1024 * 1024;
 constexpr long long kUsualAutoMerge = 4;
 
 long long configValue(Connection& db, const std::string& table, const char* key, long long fallback) {
-    const auto value = db.queryValue("SELECT v FROM " + quoteIdentifier(table + "_config") + " WHERE k = ?", {key});
-    const auto* number = value ? std::get_if<std::int64_t>(&value->storage()) : nullptr;
-    return number != nullptr ? *number : fallback;
+    return textIndexSetting(db, table, key, fallback);
 }
 
 void setConfigValue(Connection& db, const std::string& table, const char* key, long long value) {
-    const std::string name = quoteIdentifier(table);
-    db.execute("INSERT INTO " + name + " (" + name + ", rank) VALUES (?, ?)", {key, static_cast<std::int64_t>(value)});
+    setTextIndexSetting(db, table, key, value);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
 
@@ -58,15 +59,11 @@ bool pausable(Connection& db, const std::string& table) {
 }
 
 void setIndexSetting(Connection& db, const std::string& table, const char* name, long long value) {
-    const std::string quoted = quoteIdentifier(table);
-    db.execute("INSERT INTO " + quoted + " (" + quoted + ", rank) VALUES (?, ?)", {std::string(name), Value(value)});
+    setTextIndexSetting(db, table, name, value);
 }
 
 long long storedIndexSetting(Connection& db, const std::string& table, const PauseSetting& setting) {
-    const auto value =
-        db.queryValue("SELECT v FROM " + quoteIdentifier(table + "_config") + " WHERE k = ?", {std::string(setting.name)});
-    if (!value || !std::holds_alternative<std::int64_t>(value->storage())) return setting.usual;
-    return std::get<std::int64_t>(value->storage());
+    return textIndexSetting(db, table, setting.name, setting.usual);
 }
 
 std::optional<nlohmann::json> pauseNote(Connection& db, const std::string& table) {
@@ -110,6 +107,12 @@ void endStoppedTextIndexMergePause(Connection& db, const std::string& table) {
     const auto note = pauseNote(db, table);
     if (!note || pauseRunning(pauseNoteToken(*note))) return;
     restoreNotedSettings(db, table, *note);
+}
+
+bool textIndexMergePauseRunning(Connection& db, const std::string& table) {
+    if (!pausable(db, table)) return false;
+    const auto note = pauseNote(db, table);
+    return note && pauseRunning(pauseNoteToken(*note));
 }
 
 TextIndexMergePause::TextIndexMergePause(InTransaction inTransaction, std::string table)

@@ -50,6 +50,10 @@ private:
 // more. Nothing without the table or a noted pause.
 void endStoppedTextIndexMergePause(Connection& db, const std::string& table);
 
+// Whether a pause of `table` runs in this program now (an import's call is under way): its own
+// steps merge the index meanwhile.
+bool textIndexMergePauseRunning(Connection& db, const std::string& table);
+
 // The pages one merge step writes at most: a few tens of milliseconds.
 inline constexpr long long kTextIndexMergeStepPages = 128;
 

@@ -1,9 +1,13 @@
 #include "core/utils/clock.h"
 #include "core//database/sqlite/sqlite_text_index.h"
 #include "core/database/sqlite/text_index_merge_pause.h"
+#include "core/database/sqlite/text_index_merge_steps.h"
+#include "core/database/sqlite/text_index_structure.h"
+#include "core/database/sqlite/text_index_writes_apart.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +259,192 @@ TEST(SqliteTextIndex, MigrationMergesTheSearchIndexesAndSkipsMissingOnes) {
     EXPECT_EQ(segmentCount(db, "holding_search_fts"), 1);
     EXPECT_EQ(answers(db, "holding_search_fts"), before);
     EXPECT_FALSE(db.tableExists("catalog_search_fts"));
+}
+
+
+// Merges until the levels ask for no more; answers the steps made.
+int mergeUntilDone(Connection& db, const std::string& fts, const TextIndexMergeLimits& limits = {}) {
+    int steps = 0;
+    while (mergeTextIndexStep(db, fts, limits)) {
+        if (++steps > 10000) {
+            ADD_FAILURE() << "the steps never end";
+            break;
+        }
+    }
+    return steps;
+}
+
+// One transaction of a hand write: a new row, an edited one and a deleted one, under
+// TextIndexWritesApart when `apart`.
+void handWrite(Connection& db, const std::string& name, int id, bool apart) {
+    static const char* const tables[] = {"usual_fts", "apart_fts"};
+    db.execute("BEGIN");
+    {
+        std::optional<TextIndexWritesApart> writes;
+        if (apart) writes.emplace(db, tables);
+        db.execute("INSERT INTO " + name + "_text (id, body) VALUES (?, 'Typed title ' || ?)", {id, id});
+        db.execute("UPDATE " + name + "_text SET body = 'Edited title ' || id WHERE id = ?", {id - 1});
+        db.execute("DELETE FROM " + name + "_text WHERE id = ?", {id - 2});
+        if (writes) writes->finish();
+    }
+    db.execute("COMMIT");
+}
+
+// An index whose last import left its lowest level one segment short of the usual crisis level
+// (16): a hand write under TextIndexWritesApart adds its segment and merges nothing, where the
+// same write at the usual settings merges the whole level. The settings read the same after each
+// write (a chosen one too), no later write sees them changed, and the answers are those of the
+// index merged as usual; the steps then bring every level below the usual four segments.
+TEST(SqliteTextIndex, HandWritesApartAddTheirSegmentsAndMergeNone) {
+    auto db = Connection::openInMemory();
+    createSearchText(db, "usual");
+    createSearchText(db, "apart");
+    db.execute("INSERT INTO apart_fts (apart_fts, rank) VALUES ('usermerge', 5)");
+    for (const auto* name : {"usual", "apart"}) {
+        for (int i = 1; i <= 15; ++i) {
+            db.execute(std::string("INSERT INTO ") + name + "_text (id, body) VALUES (?, 'Imported title ' || ?)", {i, i});
+        }
+    }
+    ASSERT_EQ(segmentCount(db, "apart_fts"), 15);
+    for (int id = 16; id < 26; ++id) {
+        handWrite(db, "usual", id, false);
+        const long long before = segmentCount(db, "apart_fts");
+        handWrite(db, "apart", id, true);
+        // One segment for each statement that goes back to a lower row, none merged.
+        EXPECT_EQ(segmentCount(db, "apart_fts"), before + 3) << id;
+        EXPECT_EQ(textIndexSetting(db, "apart_fts", "automerge", -1), 4);
+        EXPECT_EQ(textIndexSetting(db, "apart_fts", "crisismerge", -1), 16);
+        EXPECT_EQ(textIndexSetting(db, "apart_fts", "usermerge", -1), 5);
+    }
+    EXPECT_LT(segmentCount(db, "usual_fts"), 16);
+    EXPECT_EQ(readTextIndexStructure(db, "apart_fts").segments(), 45);
+    EXPECT_EQ(answers(db, "apart_fts"), answers(db, "usual_fts"));
+    const auto typed = [&](const std::string& fts) {
+        return db.query("SELECT rowid FROM " + fts + " WHERE " + fts + " MATCH '\"title 1\"' ORDER BY rowid").size();
+    };
+    EXPECT_EQ(typed("apart_fts"), typed("usual_fts"));
+
+    // A write outside the scope merges at the usual settings again: the level is past its crisis.
+    db.execute("INSERT INTO apart_text (id, body) VALUES (500, 'Plain write')");
+    EXPECT_LT(segmentCount(db, "apart_fts"), 16);
+    for (int id = 200; id < 206; ++id) handWrite(db, "apart", id, true);
+    EXPECT_GT(mergeUntilDone(db, "apart_fts"), 0);
+    for (const auto& level : readTextIndexStructure(db, "apart_fts").levels) {
+        EXPECT_LT(static_cast<long long>(level.segmentPages.size()), 5);
+        EXPECT_EQ(level.merging, 0);
+    }
+    db.execute("INSERT INTO usual_text (id, body) VALUES (500, 'Plain write')");
+    for (int id = 200; id < 206; ++id) handWrite(db, "usual", id, false);
+    EXPECT_EQ(answers(db, "apart_fts"), answers(db, "usual_fts"));
+    EXPECT_NO_THROW(db.execute("INSERT INTO apart_fts (apart_fts) VALUES ('integrity-check')"));
+}
+
+// A rolled-back hand write takes the changed settings back with it (a later plain write merges
+// at the crisis level again); an index whose merges are off already, a missing one and a write
+// outside a transaction are left alone.
+TEST(SqliteTextIndex, HandWritesApartLeaveNothingBehindOnRollbackOrWhereMergesAreOff) {
+    auto db = Connection::openInMemory();
+    createSearchText(db, "usual");
+    createSearchText(db, "apart");
+    for (int i = 1; i <= 15; ++i) db.execute("INSERT INTO usual_text (id, body) VALUES (?, 'Title ' || ?)", {i, i});
+    static const char* const tables[] = {"usual_fts", "missing_fts"};
+    db.execute("BEGIN");
+    {
+        TextIndexWritesApart writes(db, tables);
+        db.execute("INSERT INTO usual_text (id, body) VALUES (100, 'Rolled back')");
+        EXPECT_EQ(textIndexSetting(db, "usual_fts", "automerge", -1), 0);
+    }
+    db.execute("ROLLBACK");
+    EXPECT_EQ(textIndexSetting(db, "usual_fts", "automerge", -1), -1);
+    EXPECT_EQ(segmentCount(db, "usual_fts"), 15);
+    db.execute("INSERT INTO usual_text (id, body) VALUES (101, 'Plain write')");
+    EXPECT_LT(segmentCount(db, "usual_fts"), 16);
+
+    const auto changes = [&] { return db.queryValue("SELECT total_changes()")->toJson().get<long long>(); };
+    db.execute("INSERT INTO apart_fts (apart_fts, rank) VALUES ('automerge', 0)");
+    static const char* const paused[] = {"apart_fts"};
+    db.execute("BEGIN");
+    long long before = changes();
+    {
+        TextIndexWritesApart writes(db, paused);
+        writes.finish();
+    }
+    EXPECT_EQ(changes(), before);
+    db.execute("COMMIT");
+    before = changes();
+    {
+        TextIndexWritesApart writes(db, tables);
+    }
+    EXPECT_EQ(changes(), before);
+}
+
+// A level whose segments hold more pages than a step may take in is left as it is while the index
+// holds few segments: a word every row has would be written whole in one step. Past the bound on
+// segments it is merged all the same, so searches never read more than about that many.
+TEST(SqliteTextIndex, AStepLeavesALevelOfLargeSegmentsUntilTheIndexHoldsTooMany) {
+    auto db = Connection::openInMemory();
+    createSearchText(db, "large");
+    setTextIndexSetting(db, "large_fts", "automerge", 0);
+    setTextIndexSetting(db, "large_fts", "crisismerge", kTextIndexCrisisSegments);
+    const std::string insert =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO large_text (id, body) "
+        "SELECT ? + i, 'Branch title ' || (? + i) || ' by Author ' || ((? + i) % 97) FROM n";
+    for (int batch = 0; batch < 10; ++batch) {
+        db.execute(insert, {300, batch * 1000, batch * 1000, batch * 1000});
+    }
+    const auto structure = readTextIndexStructure(db, "large_fts");
+    ASSERT_EQ(structure.levelToMerge(4), 0);
+    const long long pages = structure.inputPages(0);
+    ASSERT_GT(pages, 20);
+    TextIndexMergeLimits limits;
+    limits.largestMergePages = pages - 1;
+    limits.mostLevelSegments = 32;
+    limits.mostSegments = 12;
+    EXPECT_FALSE(mergeTextIndexStep(db, "large_fts", limits));
+    EXPECT_EQ(segmentCount(db, "large_fts"), 10);
+    // Two more writes: twelve segments, still within the bound.
+    for (int batch = 10; batch < 12; ++batch) db.execute(insert, {1, batch * 1000, batch * 1000, batch * 1000});
+    EXPECT_FALSE(mergeTextIndexStep(db, "large_fts", limits));
+    // A level of twelve is merged whatever its size, short of the crisis level of other writes.
+    TextIndexMergeLimits fewer = limits;
+    fewer.mostLevelSegments = 12;
+    fewer.mostSegments = 64;
+    EXPECT_TRUE(mergeTextIndexStep(db, "large_fts", fewer));
+    db.execute(insert, {1, 12000, 12000, 12000});
+    EXPECT_GT(mergeUntilDone(db, "large_fts", limits), 0);
+    EXPECT_LT(segmentCount(db, "large_fts"), 4);
+    EXPECT_EQ(db.queryValue("SELECT COUNT(*) FROM large_fts WHERE large_fts MATCH '\"branch title\"'")->toJson(), 3003);
+    EXPECT_FALSE(mergeTextIndexStep(db, "missing_fts"));
+}
+
+// The level a step merges, as the engine picks it: a merge under way before a new one (unless a
+// level below it holds more segments), else the level with the most segments, the lowest of
+// equals, and none below the minimum.
+TEST(SqliteTextIndex, TheStructurePicksTheLevelTheEngineMerges) {
+    const auto level = [](int merging, int segments) {
+        return TextIndexLevel{merging, std::vector<long long>(static_cast<std::size_t>(segments), 10)};
+    };
+    struct Case {
+        std::vector<TextIndexLevel> levels;
+        int minimum;
+        int picked;
+        long long pages;
+    };
+    const std::vector<Case> cases = {
+        {{level(0, 3), level(0, 8)}, 8, 1, 80},
+        {{level(0, 8), level(0, 8)}, 8, 0, 80},
+        {{level(0, 7), level(0, 2)}, 8, -1, 0},
+        {{level(0, 1), level(2, 3), level(0, 9)}, 8, 1, 20},
+        {{level(0, 5), level(2, 3)}, 8, -1, 0},
+        {{level(0, 5), level(6, 7)}, 8, 1, 60},
+        {{}, 8, -1, 0},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TextIndexStructure structure{cases[i].levels};
+        const int picked = structure.levelToMerge(cases[i].minimum);
+        EXPECT_EQ(picked, cases[i].picked) << "case " << i;
+        EXPECT_EQ(structure.inputPages(picked), cases[i].pages) << "case " << i;
+    }
 }
 
 }  // namespace

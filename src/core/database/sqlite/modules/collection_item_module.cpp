@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_table_save.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
+#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
 #include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 #include "core/config/paths.h"
 #include "core/domain/collection/collection_import_payload_validation.h"
@@ -43,7 +44,8 @@ CollectionItemModule::CollectionItemModule(SqliteDatabase& database)
       _itemDeletion(std::make_unique<collection::ItemBatchDeletion>(database, *_schema)),
       _acquisitionHandoff(std::make_unique<collection::AcquisitionHandoff>(database, *_schema, *_creation)),
       _circulation(std::make_unique<collection::CirculationStore>(database, *_schema)),
-      _importJobs(std::make_unique<collection::CollectionImportJobs>(database, *_schema, *_creation)) {
+      _importJobs(std::make_unique<collection::CollectionImportJobs>(database, *_schema, *_creation)),
+      _searchTextMerges(std::make_unique<collection::SearchTextIdleMerges>(database)) {
     CollectionSchema::Hooks hooks;
     hooks.moveLibraryCatalogAcquisitionDefaults = collection::moveLibraryCatalogAcquisitionDefaults;
     hooks.runBackfillsIfNeeded = collection::runCollectionAdrBackfillsIfNeeded;

@@ -44,6 +44,7 @@ class CopyBatchActions;
 class CopyTableSave;
 class ItemBatchDeletion;
 class ItemCreation;
+class SearchTextIdleMerges;
 }  // namespace collection
 
 // The catalogue store: catalogue records in their three layers, copies with their identifiers,
@@ -85,6 +86,8 @@ public:
     // Issue, renewal, return, reservations, borrowing rules and the policy preview.
     collection::CirculationStore& circulation() { return *_circulation; }
     CatalogRepairs& repairs() { return *_repairs; }
+    // The search indexes' merges, apart from the writes that add to them.
+    collection::SearchTextIdleMerges& searchTextMerges() { return *_searchTextMerges; }
     TenantNormalization& tenantNormalization() { return *_tenantNormalization; }
 
     // Public entry of the full schema step on the open database (legacy migration and the
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<collection::AcquisitionHandoff> _acquisitionHandoff;
     std::unique_ptr<collection::CirculationStore> _circulation;
     std::unique_ptr<collection::CollectionImportJobs> _importJobs;
+    std::unique_ptr<collection::SearchTextIdleMerges> _searchTextMerges;
 
     // The item-row hooks of the list query with the cover normalisation (never downloading).
     collection::CollectionItemReadHooks writeHooks();

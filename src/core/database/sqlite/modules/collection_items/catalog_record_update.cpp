@@ -6,6 +6,8 @@
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/changed_column_update.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+#include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -45,6 +47,8 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
     const Json newName = materialTypeName ? Json(*materialTypeName) : Json(nullptr);
     _database.executeTransaction([&](sqlite::Connection& tx) {
         const SessionActorScope actor(tx, _database.currentActorId());
+        // The edit's new text adds its segments to the search indexes and merges none.
+        sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
         const auto row = tx.queryOne(
             "SELECT * FROM library_catalogs WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL LIMIT 1",
             {tenantId, libraryCatalogId});
@@ -118,6 +122,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
                                {"material_type_name", newName},
                                {"data_fields", objectOrEmpty(memberOr(metadata, "dataFields", Json::object()))}};
         _database.audit().recordAudit(tx, audit);
+        writesApart.finish();
     });
     _database.markAsDirty();
     return _database.withConnection([&](sqlite::Connection& db) {

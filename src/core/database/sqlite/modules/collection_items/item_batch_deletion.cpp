@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_batch_support.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
@@ -10,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/errors/errors.h"
 #include "core/localization/refusal_catalogue.h"
 
@@ -138,7 +140,10 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
         _database.executeTransaction(
             [&](sqlite::Connection& tx) {
                 const SessionActorScope actor(tx, _database.currentActorId());
+                // The deleted books' text leaves the search indexes without a merge.
+                sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
                 outcome = deleteItems(_database, tx, trim(tenantId), ids);
+                writesApart.finish();
             });
         if (outcome.deleted > 0) _database.markAsDirty();
     }

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/errors/errors.h"
 #include "core/localization/refusal_catalogue.h"
 
@@ -111,8 +113,11 @@ Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollection
             _database.executeTransaction([&](sqlite::Connection& transaction) {
                 // Every copy of the item runs the same statements: each is prepared once.
                 const sqlite::StatementCacheScope keptStatements(transaction);
+                // A book typed in adds its segments to the search indexes and merges none.
+                sqlite::TextIndexWritesApart writesApart(transaction, kImportMergePausedTextIndexes);
                 saved = save(transaction, payload, tenantId, libraryIds, rowsByLibrary, explicitIdentifiers,
                              options);
+                writesApart.finish();
             });
         });
     }

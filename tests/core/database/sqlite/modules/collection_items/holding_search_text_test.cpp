@@ -1,9 +1,20 @@
+#include <functional>
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/modules/collection_items/catalog_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/database/sqlite/modules/collection_items/search_text_idle_merges.h"
+#include "core/database/sqlite/sqlite_text_index.h"
+#include "core/database/sqlite/text_index_merge_pause.h"
+#include "core/database/sqlite/text_index_merge_steps.h"
+#include "core/database/sqlite/text_index_structure.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/utils/text.h"
 
@@ -671,6 +682,81 @@ TEST(HoldingSearchPhraseTest, QuotesTheTermAndRefusesShortOnes) {
     EXPECT_EQ(collection::holdingSearchPhrase("ab"), std::nullopt);
     EXPECT_EQ(collection::holdingSearchPhrase("zë"), std::nullopt);  // three bytes, two characters
     EXPECT_EQ(collection::holdingSearchPhrase("a\"b"), std::optional<std::string>("\"a\"\"b\""));
+}
+
+
+// Books typed in, edited and deleted one at a time each add a segment to both search indexes and
+// merge none, and leave the indexes' settings as every other writer knows them; a word typed or
+// edited in is found at once, a deleted book's words are not, and after the merges at idle (and
+// after a full merge) every search answers the same.
+TEST_F(HoldingSearchTextTest, BooksTypedInAreFoundAtOnceAndTheMergesAtIdleAnswerTheSame) {
+    const auto segments = [&](const std::string& index) {
+        return countWhere("SELECT COUNT(DISTINCT segid) FROM " + index + "_idx");
+    };
+    const auto automerge = [&](const std::string& index) {
+        return store().withConnection(
+            [&](sqlite::Connection& db) { return sqlite::textIndexSetting(db, index, "automerge", 4); });
+    };
+    std::vector<std::string> ids;
+    for (int i = 1; i <= 18; ++i) {
+        const long long holdings = segments("holding_search_fts");
+        const long long records = segments("catalog_search_fts");
+        const auto n = std::to_string(i);
+        ids.push_back(itemBy("Typed title " + n, "Writer " + n, {"L1"}, Json::array({copyRow("TYPED-" + n)}))["id"]);
+        // The first two books rewrite the records' text whole (a store of one record or none).
+        if (i > 2) {
+            EXPECT_EQ(segments("holding_search_fts"), holdings + 1) << i;
+            EXPECT_EQ(segments("catalog_search_fts"), records + 1) << i;
+        }
+        EXPECT_EQ(automerge("holding_search_fts"), 4);
+        EXPECT_EQ(automerge("catalog_search_fts"), 4);
+        EXPECT_EQ(count(allFields("typed title " + n)), 1) << i;
+        EXPECT_EQ(count(allFields("typed-" + n)), 1) << i;
+    }
+    const long long beforeEdits = segments("holding_search_fts");
+    collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {ids[2]});
+    collection::CatalogRecordUpdate(store()).updateCollectionItemCatalogRow(
+        kTenant, ids[4], {{"basic", {{"title", "Retitled"}, {"author", "Writer 5"}}}}, "book", std::string("Book"));
+    // Nothing merged: each statement that goes back to a lower row adds a segment of its own.
+    EXPECT_GT(segments("holding_search_fts"), beforeEdits);
+    EXPECT_EQ(count(allFields("typed title 3")), 0);
+    EXPECT_EQ(count(allFields("typed-3")), 0);
+    EXPECT_EQ(count(allFields("retitled")), 1);
+
+    const std::vector<CollectionListFilter> filters = {allFields("typed title 1"), allFields("writer 1"),
+                                                       allFields("typed-1"), allFields("retitled"),
+                                                       allFields("typed"), allFields("nowhere")};
+    const auto unmerged = answersWithIds(filters);
+    auto& merges = collectionItems().searchTextMerges();
+    {
+        // While an import's call merges with steps of its own, the pass at idle merges nothing.
+        const auto inTransaction = [&](const std::function<void(sqlite::Connection&)>& work) {
+            store().executeTransaction(work);
+        };
+        std::vector<std::unique_ptr<sqlite::TextIndexMergePause>> pauses;
+        for (const char* index : collection::kImportMergePausedTextIndexes) {
+            pauses.push_back(std::make_unique<sqlite::TextIndexMergePause>(inTransaction, index));
+        }
+        merges.mergeNow();
+        EXPECT_EQ(merges.steps(), 0);
+    }
+    merges.mergeNow();
+    EXPECT_GT(merges.steps(), 0);
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto* index : {"holding_search_fts", "catalog_search_fts"}) {
+            for (const auto& level : sqlite::readTextIndexStructure(db, index).levels) {
+                EXPECT_LT(static_cast<long long>(level.segmentPages.size()), 4) << index;
+            }
+        }
+    });
+    EXPECT_EQ(answersWithIds(filters), unmerged);
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto* index : {"holding_search_fts", "catalog_search_fts"}) {
+            sqlite::mergeTextIndexSegments(db, index);
+            db.execute(std::string("INSERT INTO ") + index + " (" + index + ") VALUES ('integrity-check')");
+        }
+    });
+    EXPECT_EQ(answersWithIds(filters), unmerged);
 }
 
 }  // namespace
