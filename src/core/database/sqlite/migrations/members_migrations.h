@@ -23,4 +23,5 @@
     MIGRATION(MemberFieldSearchMigration) \
     MIGRATION(MemberCatalogueDefaultsMigration) \
     MIGRATION(MemberValueSearchKeysMigration) \
-    MIGRATION(MemberWriteIndexesMigration)
+    MIGRATION(MemberWriteIndexesMigration) \
+    MIGRATION(MemberCreatedOrderIndexMigration)
