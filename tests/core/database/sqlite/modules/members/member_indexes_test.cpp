@@ -32,8 +32,8 @@ protected:
     }
 
     // Every statement naming a member table that a librarian's member work runs: creates, an
-    // edit, a status change, an import in both modes, the list's pages under each sort and smart
-    // list with their counts, searches, one library's pages as its librarian sees them, the desk's
+    // edit, a status change, an import in both modes, the list's pages under each sort, smart list
+    // and filter with their counts, searches, one library's pages as its librarian sees them, the desk's
     // member look-up, a deletion and a batch deletion; and every trigger statement naming one.
     std::vector<std::string> memberWorkStatements() {
         for (int i = 1; i <= 6; ++i) {
@@ -89,6 +89,16 @@ protected:
             members::MemberListFilters oneLibrary;
             oneLibrary.libraryId = "lib-1";
             pages(oneLibrary);
+            members::MemberListFilters byType;
+            byType.memberTypeId = "type-stu";
+            pages(byType);
+            members::MemberListFilters byPlan;
+            byPlan.membershipPlanId = "plan-1";
+            pages(byPlan);
+            members::MemberListFilters byStatusAndType;
+            byStatusAndType.status = "active";
+            byStatusAndType.memberTypeId = "type-stu";
+            pages(byStatusAndType);
             signInRestricted({"members.view"}, {"lib-1"});
             pages({});
             signInOrgAdmin();
