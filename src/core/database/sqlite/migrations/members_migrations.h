@@ -24,4 +24,5 @@
     MIGRATION(MemberCatalogueDefaultsMigration) \
     MIGRATION(MemberValueSearchKeysMigration) \
     MIGRATION(MemberWriteIndexesMigration) \
-    MIGRATION(MemberCreatedOrderIndexMigration)
+    MIGRATION(MemberCreatedOrderIndexMigration) \
+    MIGRATION(MemberOpenInvoiceIndexMigration)

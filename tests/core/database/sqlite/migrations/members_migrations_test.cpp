@@ -173,6 +173,19 @@ TEST_F(MembersMigrations, TheCreationOrderIndexGoesOnlyBesideTheOneThatBeginsWit
     }
 }
 
+// The invoice index by member alone that member deletions made goes where the accounts keep
+// their (organization, member) one, and a second run finds nothing to do.
+TEST_F(MembersMigrations, TheInvoiceIndexByMemberAloneGoesBesideTheOrganizationsOne) {
+    const std::string byMember = "idx_account_invoices_member_status";
+    auto db = migratedThrough("2026_12_31_000500_member_created_order_index");
+    ASSERT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_account_invoices_tenant_member'"), "1");
+    db.execute("CREATE INDEX " + byMember + " ON account_invoices (member_id, status)");
+    for (int run = 1; run <= 2; ++run) {
+        runMigration(db, "2026_12_31_000510_member_open_invoice_index");
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + byMember + "'"), "0") << run;
+    }
+}
+
 // A database of an older build: narrower member tables made by the member store, a users table
 // without the member columns, and data that each step reshapes.
 Connection olderDatabase() {

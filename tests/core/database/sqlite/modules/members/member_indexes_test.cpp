@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_list_filters.h"
+#include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -163,6 +164,49 @@ TEST_F(MemberIndexesTest, TheCreationOrderIndexThatRepeatsAnotherServesNoPlanOfI
         EXPECT_EQ(now.at(sql), plan) << sql;
     }
     EXPECT_GT(named, 0);
+}
+
+// A deletion's check for unpaid invoices reads the member's organization's invoices through the
+// (organization, member) index: no deletion makes an index of its own (once one built an index by
+// member over every invoice inside the first deletion), and the check still keeps a member who
+// owes money.
+TEST_F(MemberIndexesTest, ADeletionFindsUnpaidInvoicesThroughTheOrganizationsIndexAndMakesNoIndex) {
+    const auto schema = [&] { return textOf("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master ORDER BY name)"); };
+    const std::string owing = create(memberPayload("Owing", "owing@example.org", "OW-1"))["id"];
+    const std::string settled = create(memberPayload("Settled", "settled@example.org", "SE-1"))["id"];
+    const std::string batched = create(memberPayload("Batched", "batched@example.org", "BA-1"))["id"];
+    unpaidInvoiceFor(owing);
+    const std::string before = schema();
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        EXPECT_EQ(refusal([&] { members().deleteMemberRow(owing); }), members::kMemberHasOpenRecordsMessage);
+        members().deleteMemberRow(settled);
+        members::MemberBatchDeleteRequest batch;
+        batch.memberIds = {owing, batched};
+        const Json answer = members().deleteMemberRowsBatch(std::nullopt, batch);
+        EXPECT_EQ(answer.value("success", -1), 1) << answer.dump();
+        statements = recorded.statements();
+    }
+    EXPECT_EQ(schema(), before);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM members WHERE id IN (?, ?, ?)", {owing, settled, batched}), 1);
+    int checks = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find("FROM account_invoices") == std::string::npos) continue;
+            ++checks;
+            std::string error;
+            for (const auto& step : planSteps(db, sql, error)) {
+                if (step.find("account_invoices") == std::string::npos) continue;
+                EXPECT_NE(step.find("SEARCH account_invoices USING INDEX idx_account_invoices_tenant_member "
+                                    "(tenant_id=? AND member_id=?)"),
+                          std::string::npos)
+                    << step << ": " << sql;
+            }
+            EXPECT_TRUE(error.empty()) << error;
+        }
+    });
+    EXPECT_GE(checks, 3);
 }
 
 }  // namespace
