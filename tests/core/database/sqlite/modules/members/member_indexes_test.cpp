@@ -121,24 +121,9 @@ protected:
         return statements;
     }
 
-    // Each statement's plan, one step a line; a walk of a whole table or index keeps no index name
-    // (it goes through whichever index is narrowest: the same rows either way).
+    // Each statement's plan; a walk of a whole table through an index keeps no index name.
     std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
-        std::map<std::string, std::string> planned;
-        store().withConnection([&](sqlite::Connection& db) {
-            for (const auto& sql : statements) {
-                std::string error;
-                std::string plan;
-                for (auto step : planSteps(db, sql, error)) {
-                    const std::string covering = " USING COVERING INDEX ";
-                    const auto at = step.find(covering);
-                    if (step.rfind("SCAN ", 0) == 0 && at != std::string::npos) step.erase(at + covering.size());
-                    plan += step + "\n";
-                }
-                planned[sql] = error.empty() ? plan : "not planned: " + error;
-            }
-        });
-        return planned;
+        return statementPlans(store(), statements, true);
     }
 };
 
