@@ -312,4 +312,26 @@ inline std::vector<std::string> planSteps(sqlite::Connection& db, const std::str
     return steps;
 }
 
+// Each statement's plan, one step a line, or why the engine could not plan it. With
+// `walksUnnamed`, a walk of a whole table through an index keeps no index name: the engine walks
+// whichever index is narrowest, the same rows either way.
+inline std::map<std::string, std::string> statementPlans(SqliteDatabase& store, const std::vector<std::string>& statements,
+                                                         bool walksUnnamed = false) {
+    std::map<std::string, std::string> planned;
+    store.withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            std::string error;
+            std::string plan;
+            for (auto step : planSteps(db, sql, error)) {
+                const std::string covering = " USING COVERING INDEX ";
+                const auto at = step.find(covering);
+                if (walksUnnamed && step.rfind("SCAN ", 0) == 0 && at != std::string::npos) step.erase(at + covering.size());
+                plan += step + "\n";
+            }
+            planned[sql] = error.empty() ? plan : "not planned: " + error;
+        }
+    });
+    return planned;
+}
+
 }  // namespace shelvora::testing

@@ -147,18 +147,8 @@ protected:
         return statements;
     }
 
-    // Each statement's plan, or why the engine could not plan it.
     std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
-        std::map<std::string, std::string> planned;
-        store().withConnection([&](sqlite::Connection& db) {
-            for (const auto& sql : statements) {
-                std::string error;
-                std::string plan;
-                for (const auto& step : testing::planSteps(db, sql, error)) plan += step + "\n";
-                planned[sql] = error.empty() ? plan : "not planned: " + error;
-            }
-        });
-        return planned;
+        return testing::statementPlans(store(), statements);
     }
 };
 

@@ -23,4 +23,6 @@
     MIGRATION(MemberFieldSearchMigration) \
     MIGRATION(MemberCatalogueDefaultsMigration) \
     MIGRATION(MemberValueSearchKeysMigration) \
-    MIGRATION(MemberWriteIndexesMigration)
+    MIGRATION(MemberWriteIndexesMigration) \
+    MIGRATION(MemberCreatedOrderIndexMigration) \
+    MIGRATION(MemberOpenInvoiceIndexMigration)

@@ -149,6 +149,43 @@ TEST_F(MembersMigrations, FieldValueUniquenessAllowsManyEmptyValues) {
     }
 }
 
+// The creation-order index goes where the one with the search text begins with it, and stays
+// where that one is missing (an older store whose member tables the member store has not yet
+// brought up to date).
+TEST_F(MembersMigrations, TheCreationOrderIndexGoesOnlyBesideTheOneThatBeginsWithIt) {
+    const std::string stable = "idx_members_tenant_created_stable";
+    const auto indexCount = [&](Connection& db, const std::string& name) {
+        return textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" + name + "'");
+    };
+    for (const bool withSearchText : {true, false}) {
+        SCOPED_TRACE(withSearchText ? "with the search-text index" : "without it");
+        auto db = migratedThrough("2026_12_31_000410_catalog_record_duplicate_indexes");
+        db.execute("DROP INDEX IF EXISTS idx_members_tenant_created_search");
+        if (withSearchText) {
+            db.execute("CREATE INDEX idx_members_tenant_created_search ON members (tenant_id, created_at, id, search_index)");
+        }
+        db.execute("CREATE INDEX IF NOT EXISTS " + stable + " ON members (tenant_id, created_at, id)");
+        runMigration(db, "2026_12_31_000500_member_created_order_index");
+        EXPECT_EQ(indexCount(db, stable), withSearchText ? "0" : "1");
+        // Run again, it finds nothing left to do.
+        runMigration(db, "2026_12_31_000500_member_created_order_index");
+        EXPECT_EQ(indexCount(db, stable), withSearchText ? "0" : "1");
+    }
+}
+
+// The invoice index by member alone that member deletions made goes where the accounts keep
+// their (organization, member) one, and a second run finds nothing to do.
+TEST_F(MembersMigrations, TheInvoiceIndexByMemberAloneGoesBesideTheOrganizationsOne) {
+    const std::string byMember = "idx_account_invoices_member_status";
+    auto db = migratedThrough("2026_12_31_000500_member_created_order_index");
+    ASSERT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_account_invoices_tenant_member'"), "1");
+    db.execute("CREATE INDEX " + byMember + " ON account_invoices (member_id, status)");
+    for (int run = 1; run <= 2; ++run) {
+        runMigration(db, "2026_12_31_000510_member_open_invoice_index");
+        EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = '" + byMember + "'"), "0") << run;
+    }
+}
+
 // A database of an older build: narrower member tables made by the member store, a users table
 // without the member columns, and data that each step reshapes.
 Connection olderDatabase() {

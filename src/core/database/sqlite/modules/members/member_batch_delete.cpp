@@ -102,7 +102,7 @@ void deleteMemberChunk(MemberScope& scope, const std::vector<std::string>& chunk
     std::vector<std::string> present;
     for (const auto& [id, row] : found) present.push_back(id);
     // Members still named by an open loan or an unpaid invoice stay, so no record is orphaned.
-    const auto blocked = memberIdsWithOpenRecords(scope.db, present);
+    const auto blocked = memberIdsWithOpenRecords(scope.db, scope.organization, present);
     std::vector<std::string> doomed;
     std::vector<std::string> userIds;
     for (const auto& id : present) {

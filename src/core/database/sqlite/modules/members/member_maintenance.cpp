@@ -21,19 +21,14 @@ Json rereadDecoratedMember(MemberScope& scope, std::string_view memberId) {
     return decorateMemberRow(scope.db, row ? Json(*row) : Json::object());
 }
 
-// The member store reads invoices by member; accounts keeps no index on that column of its own.
-void ensureMemberInvoiceIndex(sqlite::Connection& db) {
-    db.execute("CREATE INDEX IF NOT EXISTS idx_account_invoices_member_status ON account_invoices (member_id, status)");
-}
-
 }  // namespace
 
-std::set<std::string> memberIdsWithOpenRecords(sqlite::Connection& db, const std::vector<std::string>& memberIds) {
+std::set<std::string> memberIdsWithOpenRecords(sqlite::Connection& db, const std::string& organization,
+                                               const std::vector<std::string>& memberIds) {
     std::set<std::string> blocked;
     if (memberIds.empty()) return blocked;
     const bool hasLoans = db.tableExists("circulation_transactions");
     const bool hasInvoices = db.tableExists("account_invoices");
-    if (hasInvoices) ensureMemberInvoiceIndex(db);
     for (const auto& list : chunks(memberIds)) {
         const sqlite::Params ids(list.begin(), list.end());
         const std::string in = "member_id IN (" + placeholders(list.size()) + ")";
@@ -45,9 +40,13 @@ std::set<std::string> memberIdsWithOpenRecords(sqlite::Connection& db, const std
                             ids);
         }
         if (hasInvoices) {
-            for (auto& row : db.query("SELECT DISTINCT member_id FROM account_invoices WHERE " + in +
+            // A member's invoices are its organization's: read through the (organization, member)
+            // index the accounts keep.
+            sqlite::Params scoped{organization};
+            scoped.insert(scoped.end(), ids.begin(), ids.end());
+            for (auto& row : db.query("SELECT DISTINCT member_id FROM account_invoices WHERE tenant_id = ? AND " + in +
                                           " AND status IN ('unpaid', 'partially_paid') AND balance_minor > 0",
-                                      ids)) {
+                                      scoped)) {
                 rows.push_back(std::move(row));
             }
         }
@@ -83,7 +82,7 @@ std::string deleteMemberInTransaction(MemberScope& scope, std::string_view membe
     const Json before = decorateMemberRow(scope.db, *row);
     requireMemberLibraryAccess(scope, before);
     const std::string id(memberId);
-    if (!memberIdsWithOpenRecords(scope.db, {id}).empty()) throw StateError(kMemberHasOpenRecordsMessage);
+    if (!memberIdsWithOpenRecords(scope.db, scope.organization, {id}).empty()) throw StateError(kMemberHasOpenRecordsMessage);
 
     std::vector<std::string> userIds;
     if (const auto userId = textAt(*row, "user_id"); userId && !isBlank(*userId)) userIds.push_back(*userId);

@@ -16,9 +16,10 @@ namespace shelvora::members {
 inline constexpr const char* kMemberHasOpenRecordsMessage =
     "Members with open loans or unpaid invoices cannot be deleted.";
 
-// The ids among memberIds that an open loan or an unpaid invoice names (one query per 500 ids and
-// table; tables that do not exist name nobody).
-std::set<std::string> memberIdsWithOpenRecords(sqlite::Connection& db, const std::vector<std::string>& memberIds);
+// The ids among memberIds (members of `organization`) that an open loan or an unpaid invoice of
+// the organization names (one query per 500 ids and table; tables that do not exist name nobody).
+std::set<std::string> memberIdsWithOpenRecords(sqlite::Connection& db, const std::string& organization,
+                                               const std::vector<std::string>& memberIds);
 
 // Removes the members' periods, libraries, field values, full-text rows, member rows and the
 // given login accounts, 500 ids per statement.

@@ -21,8 +21,8 @@ constexpr std::string_view kMemberIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_filters ON members (tenant_id, status, member_type_id, membership_plan_id)",
     "CREATE INDEX IF NOT EXISTS idx_members_search_index ON members (tenant_id, search_index)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_member_id_sort ON members (tenant_id, library_card_number, created_at, id)",
-    "CREATE INDEX IF NOT EXISTS idx_members_tenant_created_stable ON members (tenant_id, created_at, id)",
-    // A common needle's page walks the creation order testing search texts, from this index alone.
+    // The creation order: a common needle's page walks it testing search texts from this index
+    // alone, and every other read of that order takes it too.
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_created_search ON members (tenant_id, created_at, id, search_index)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_full_name_sort ON members (tenant_id, full_name, created_at, id)",
     // The visitor register's search reads both texts it matches from this index alone.

@@ -451,7 +451,7 @@ TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
     const std::string inCreationOrder = pagePlan({.sortAsc = false, .limit = 25});
     EXPECT_NE(inCreationOrder.find(linksIndex + " (tenant_id=? AND library_id=? AND member_id=?)"), std::string::npos)
         << inCreationOrder;
-    EXPECT_NE(inCreationOrder.find("idx_members_tenant_created_stable"), std::string::npos) << inCreationOrder;
+    EXPECT_NE(inCreationOrder.find("idx_members_tenant_created_search"), std::string::npos) << inCreationOrder;
     const std::string byName = pagePlan({.sortKey = "full_name", .limit = 25});
     EXPECT_NE(byName.find("SEARCH m USING COVERING INDEX idx_members_tenant_full_name_sort"), std::string::npos) << byName;
     EXPECT_NE(byName.find("LIST SUBQUERY"), std::string::npos) << byName;
