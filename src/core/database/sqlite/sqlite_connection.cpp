@@ -203,7 +203,7 @@ Row Statement::currentRow() const {
 
 // --- Connection -------------------------------------------------------------------------------
 
-Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
+Connection Connection::open(const std::filesystem::path& file, OpenMode mode, const char* fileSystem) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
         case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -221,7 +221,7 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
     }
     prepareEngine();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, fileSystem);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
