@@ -1,14 +1,13 @@
 #include "core/database/sqlite/read_ahead_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <sqlcipher/sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "core/database/sqlite/engine_settings.h"
 #include "core/database/sqlite/layered_file_system.h"
@@ -19,11 +18,13 @@ namespace shelvora::sqlite {
 namespace {
 
 constexpr const char* kName = "shelvora-read-ahead";
-// 32 pages from a read that lands within 64 pages after an earlier one. A table walked in key
-// order at 1M copies finds its next page a median 4 pages on: this asks for about one span per
-// three of its pages, and 1.8 GB in all where its pages are 0.4 GB.
-constexpr std::int64_t kWindow = 128 * 1024;
-constexpr std::int64_t kNear = 256 * 1024;
+// 16 pages from a read that lands within 8 pages after an earlier one. A table walked in key
+// order at 1M copies finds its next page a median 4 pages on, a lookup by key hundreds of pages
+// away: larger spans or a longer reach ask for more than they save, since a disk that answers
+// reads slowly is also short of bandwidth (spans of 32 pages within 64 pages read 3.5 GB for
+// 0.65 GB of pages and took as long on a busy disk).
+constexpr std::int64_t kWindow = 64 * 1024;
+constexpr std::int64_t kNear = 32 * 1024;
 
 std::atomic<std::int64_t> gBytesAsked{0};
 
@@ -36,8 +37,8 @@ using Layer = LayeredFileSystem<&gUnderlying>;
 struct Handle {
     sqlite3_file base;  // first, as the engine reads its methods from there
     sqlite3_file* inner;
-    int adviceFd;  // a descriptor of its own to ask the system on; -1: none
     ReadAheadWindows windows;
+    std::vector<char> span;  // a span's bytes while the read that asked for it takes its own
 };
 
 constexpr std::size_t kHeaderSize = (sizeof(Handle) + 7) / 8 * 8;
@@ -49,20 +50,30 @@ int closeFile(sqlite3_file* file) {
     Handle& h = of(file);
     const int rc = h.inner->pMethods != nullptr ? h.inner->pMethods->xClose(h.inner) : SQLITE_OK;
     h.inner->pMethods = nullptr;
-    if (h.adviceFd >= 0) ::close(h.adviceFd);
     h.~Handle();
     return rc;
 }
 
 int readFile(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset) {
     Handle& h = of(file);
-    if (h.adviceFd >= 0) {
-        // Only advice: the system loads the span in the background, and the read below waits
-        // only for its own page, the first of the span.
-        const auto span = h.windows.onRead(offset);
-        if (span && ::posix_fadvise(h.adviceFd, span->offset, span->length, POSIX_FADV_WILLNEED) == 0) {
-            gBytesAsked.fetch_add(span->length, std::memory_order_relaxed);
+    const auto span = h.windows.onRead(offset);
+    // The span is read in one go through the underlying file, so its pages come into the system's
+    // cache together; the pages after this one are then read from there as usual, each when the
+    // engine asks, so that none is older than its read. (Asking the system through a descriptor of
+    // our own would not do: closing it would drop the locks the process holds on the file.)
+    if (span && span->length >= amount) {
+        try {
+            h.span.resize(static_cast<std::size_t>(span->length));
+        } catch (const std::bad_alloc&) {
+            h.span.clear();
         }
+        if (!h.span.empty() &&
+            inner(file)->pMethods->xRead(inner(file), h.span.data(), static_cast<int>(span->length), offset) == SQLITE_OK) {
+            gBytesAsked.fetch_add(span->length, std::memory_order_relaxed);
+            std::memcpy(buffer, h.span.data(), static_cast<std::size_t>(amount));
+            return SQLITE_OK;
+        }
+        // Past the end of the file, or failed: the read alone decides.
     }
     return inner(file)->pMethods->xRead(inner(file), buffer, amount, offset);
 }
@@ -136,17 +147,16 @@ int openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, 
     if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || name == nullptr) return base->xOpen(base, name, file, flags, outFlags);
     auto* h = new (file) Handle{{nullptr},
                                 reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kHeaderSize),
-                                -1,
-                                ReadAheadWindows(kWindow, kNear)};
+                                ReadAheadWindows(kWindow, kNear),
+                                {}};
     h->inner->pMethods = nullptr;
     const int rc = base->xOpen(base, name, h->inner, flags, outFlags);
     if (rc != SQLITE_OK) {
         if (h->inner->pMethods != nullptr) h->inner->pMethods->xClose(h->inner);
         h->inner->pMethods = nullptr;
+        h->~Handle();
         return rc;
     }
-    // Without a descriptor of its own the file reads as the underlying one does.
-    h->adviceFd = ::open(name, O_RDONLY | O_CLOEXEC);
     h->base.pMethods = &kMethods;
     return SQLITE_OK;
 }
