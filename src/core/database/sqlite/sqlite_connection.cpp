@@ -203,7 +203,7 @@ Row Statement::currentRow() const {
 
 // --- Connection -------------------------------------------------------------------------------
 
-Connection Connection::open(const std::filesystem::path& file, OpenMode mode, const char* fileSystem) {
+Connection Connection::open(const std::filesystem::path& file, OpenMode mode) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
         case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
@@ -221,7 +221,7 @@ Connection Connection::open(const std::filesystem::path& file, OpenMode mode, co
     }
     prepareEngine();
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, fileSystem);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);

@@ -137,10 +137,8 @@ public:
     static constexpr int kBusyTimeoutMilliseconds = 5000;
 
     // Opens (and with ReadWriteCreate creates) the file; no key is applied yet. Statements wait
-    // up to kBusyTimeoutMilliseconds for another connection's lock. `fileSystem`: the engine's file
-    // system to open it through, by name; null: the default.
-    static Connection open(const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate,
-                           const char* fileSystem = nullptr);
+    // up to kBusyTimeoutMilliseconds for another connection's lock.
+    static Connection open(const std::filesystem::path& file, OpenMode mode = OpenMode::ReadWriteCreate);
     static Connection openInMemory();
 
     Connection() = default;

@@ -12,7 +12,6 @@
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/planner_statistics.h"
-#include "core/database/sqlite/read_ahead_files.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
 #include "core/database/sqlite/modules/audit_module.h"
@@ -972,17 +971,12 @@ sqlite::Connection SqliteDatabase::openPortableDatabase(const fs::path& path, bo
                                     : sqlite::Connection::OpenMode::ReadWriteCreate);
 }
 
-sqlite::Connection SqliteDatabase::openReadingAhead(const fs::path& path) {
-    return openOutsideFile(path, snapshotKey(), sqlite::Connection::OpenMode::ReadOnly, sqlite::readAheadFileSystem());
-}
-
 sqlite::Connection SqliteDatabase::openOutsideFile(const fs::path& path, const std::optional<std::string>& key,
-                                                   sqlite::Connection::OpenMode mode, const char* fileSystem) {
+                                                   sqlite::Connection::OpenMode mode) {
     // The engine's integrity check skips CHECK constraints on a file opened read-only, so a
     // read-only connection is a read-write one that refuses writes.
     const bool readOnly = mode == sqlite::Connection::OpenMode::ReadOnly;
-    auto connection =
-        sqlite::Connection::open(path, readOnly ? sqlite::Connection::OpenMode::ReadWrite : mode, fileSystem);
+    auto connection = sqlite::Connection::open(path, readOnly ? sqlite::Connection::OpenMode::ReadWrite : mode);
     connection.distrustSchema();
     if (auto usable = normalizedKey(key)) connection.key(*usable);
     if (readOnly) connection.execute("PRAGMA query_only = ON");

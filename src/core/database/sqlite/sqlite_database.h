@@ -285,11 +285,7 @@ public:
     // checks name runs unless it is harmless. With ReadOnly the connection refuses every write.
     // Nothing is read yet.
     static sqlite::Connection openOutsideFile(const std::filesystem::path& path, const std::optional<std::string>& key,
-                                              sqlite::Connection::OpenMode mode, const char* fileSystem = nullptr);
-    // The store's file, keyed and read only as openPortableDatabase opens it, through the file
-    // system that reads ahead in runs (readAheadFileSystem): for a reader that walks much of a
-    // table in key order.
-    sqlite::Connection openReadingAhead(const std::filesystem::path& path);
+                                              sqlite::Connection::OpenMode mode);
 
     // --- Opening steps, shared with the snapshot operations -----------------------------------
 

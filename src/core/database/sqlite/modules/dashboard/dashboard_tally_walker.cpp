@@ -103,9 +103,7 @@ std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size
             for (std::size_t at = 0; at < kReaders; ++at) {
                 // Keyed with the store's key, read only. A range's rows are read once: the cache
                 // keeps the tree's upper pages that every range reads again (2 MB each, 96 MB for all).
-                // A range's table pages lie mostly a few apart in the file, so each reader reads
-                // the span after them at once: on a busy disk each wait is a wait per span.
-                _readers.push_back(_database.openReadingAhead(*file));
+                _readers.push_back(_database.openPortableDatabase(*file, true, true));
                 _readers.back().execute("PRAGMA cache_size = -2048");
             }
         }
