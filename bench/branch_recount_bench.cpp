@@ -4,7 +4,9 @@
 // lock above 100 ms meanwhile ("longestLockWaitMs"); its figures equal to a whole recount in one
 // transaction, whose time is reported too ("oneHoldRecountSeconds": how long an opening that
 // recounted at once would hold the store), and the processor time of the whole process during the
-// count ("countCpuSeconds"). Never analysed. Argument 1: the copy's pages are first dropped from
+// count ("countCpuSeconds"), with what the process read meanwhile: from the disk ("diskReadMb")
+// and how many reads it asked the system for, its cache included ("fileReads", each page the
+// engine misses is one). Never analysed. Argument 1: the copy's pages are first dropped from
 // the system's cache, as after a restart (the count then waits for the disk); 0: as the copy left
 // them, which depends on how much memory the machine has free.
 #include <benchmark/benchmark.h>
@@ -21,6 +23,7 @@
 #include "bench_store.h"
 #include "branch_scale_store.h"
 #include "dashboard_tally_reset.h"
+#include "process_counters.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
@@ -82,6 +85,8 @@ void BM_BranchTallyRecount(benchmark::State& state) {
 
         const auto started = std::chrono::steady_clock::now();
         const double cpuBefore = processCpuSeconds();
+        const long long diskBefore = bench::processIoBytes("read_bytes:");
+        const long long readsBefore = bench::processIoBytes("syscr:");
         {
             bench::LockWaitProbe probe(store);
             store.executeTransaction([](Connection& db) { dashboard::beginDashboardTallies(db); });
@@ -96,6 +101,8 @@ void BM_BranchTallyRecount(benchmark::State& state) {
             }
             state.counters["countSeconds"] = bench::branch_scale::branchSecondsSince(started);
             state.counters["countCpuSeconds"] = processCpuSeconds() - cpuBefore;
+            state.counters["diskReadMb"] = static_cast<double>(bench::processIoBytes("read_bytes:") - diskBefore) / 1e6;
+            state.counters["fileReads"] = static_cast<double>(bench::processIoBytes("syscr:") - readsBefore);
             walker->stop();
             executor->waitUntilIdle();
             state.counters["longestLockWaitMs"] = probe.longest();

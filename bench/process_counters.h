@@ -10,7 +10,7 @@
 namespace shelvora::bench {
 
 // A field of /proc/self/io ("rchar:" read from files, the system's cache included; "read_bytes:"
-// read from the disk), in bytes; 0 where the system keeps none.
+// read from the disk), in bytes, or a count ("syscr:" read calls); 0 where the system keeps none.
 inline long long processIoBytes(std::string_view field) {
     std::ifstream io("/proc/self/io");
     std::string name;

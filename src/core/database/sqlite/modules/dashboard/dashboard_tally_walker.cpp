@@ -24,9 +24,9 @@ constexpr auto kHoldAim = std::chrono::milliseconds(40);
 // A range read ahead holds nothing: longer ones cost fewer transactions, shorter ones less work
 // lost to a commit that comes in meanwhile.
 constexpr auto kReadAim = std::chrono::milliseconds(100);
-// All readers together weigh less than one thread of normal priority (a nice of 15 weighs about a
-// thirtieth of one), so they share what the desk leaves however many there are.
-constexpr int kReaderNice = 15;
+// All readers together weigh less than one thread of normal priority (a nice of 18 weighs about a
+// fifty-seventh of one), so they share what the desk leaves however many there are.
+constexpr int kReaderNice = 18;
 
 sqlite::HoldPacedBatch pacedByHold() { return {kMostRowsPerRange, kFirstRowsPerRange, kHoldAim}; }
 sqlite::HoldPacedBatch pacedByRead() { return {kMostRowsPerRange, kFirstRowsPerRange, kReadAim}; }
@@ -102,7 +102,7 @@ std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size
             }
             for (std::size_t at = 0; at < kReaders; ++at) {
                 // Keyed with the store's key, read only. A range's rows are read once: the cache
-                // keeps the tree's upper pages that every range reads again (2 MB each, 48 MB for all).
+                // keeps the tree's upper pages that every range reads again (2 MB each, 96 MB for all).
                 _readers.push_back(_database.openPortableDatabase(*file, true, true));
                 _readers.back().execute("PRAGMA cache_size = -2048");
             }

@@ -71,8 +71,9 @@ private:
     // On a store the system has not cached, each reader waits for its pages one at a time from
     // the disk: the readers keep that many reads in flight. A busy disk answers each read ten
     // times slower (3-4 ms), and the count's time then falls with each reader added: at 1M copies
-    // 42 s with eight, 28 s with sixteen, 23 s with twenty-four.
-    static constexpr std::size_t kReaders = 24;
+    // 42 s with eight, 28 s with sixteen, 23 s with twenty-four; in later runs alternated within
+    // the hour, 9.3-9.8 s with forty-eight against 9.4-18.7 s with twenty-four.
+    static constexpr std::size_t kReaders = 48;
     std::vector<sqlite::Connection> _readers;
     // Their handles while they read, for stop() to interrupt.
     std::array<std::atomic<sqlite3*>, kReaders> _reading{};
