@@ -46,24 +46,61 @@ constexpr const char* kTenant = "local-organization";
 // The statements the connection finishes (triggers' own statements aside), and the slow ones:
 // beside a long wait, they tell a long statement (a commit, a read) from a hold that was no statement.
 struct ImportStatements {
+    struct Finished {
+        std::chrono::steady_clock::time_point end;
+        double ms = 0;
+        int call = 0;
+        std::string text;  // only for those of a millisecond or more
+    };
     long long count = 0;
     int call = 0;  // the processing call running
     std::vector<std::pair<double, std::string>> slow;  // ms, text
     std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
+    std::vector<Finished> all;  // every statement, to set beside the longest wait
 };
 
 int countStatement(unsigned, void* context, void* statement, void* nanoseconds) {
     auto* statements = static_cast<ImportStatements*>(context);
     ++statements->count;
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    const char* sql = ms >= 1 ? sqlite3_sql(static_cast<sqlite3_stmt*>(statement)) : nullptr;
+    statements->all.push_back({std::chrono::steady_clock::now(), ms, statements->call,
+                               ms >= 1 ? std::string(sql ? sql : "").substr(0, 110) : std::string()});
     if (ms >= 50) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const std::string text = std::string(sql ? sql : "").substr(0, 90);
         statements->slow.emplace_back(ms, text);
         // The closing call's holds (its merges, the job's close, the statistics' refresh) apart.
         statements->closing.emplace_back(ms, "call " + std::to_string(statements->call) + ": " + text);
     }
     return 0;
+}
+
+// What the store ran while the longest wait lasted: each statement of a millisecond or more (its
+// call, its start from the wait's and its time), the rest as a count and a sum, and the time in no
+// statement (our own work inside the hold, or the hold before it ending).
+void printLongestWait(const shelvora::bench::LockWaitProbe& probe, const ImportStatements& statements) {
+    const auto from = probe.longestAsked();
+    const auto to = from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double, std::milli>(probe.longest()));
+    double small = 0, inStatements = 0;
+    int smallCount = 0;
+    std::fprintf(stderr, "longest wait: %.1f ms\n", probe.longest());
+    for (const auto& statement : statements.all) {
+        const auto began = statement.end - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(statement.ms));
+        if (statement.end <= from || began >= to) continue;
+        inStatements += statement.ms;
+        if (statement.text.empty()) {
+            small += statement.ms;
+            ++smallCount;
+            continue;
+        }
+        std::fprintf(stderr, "  call %d, at %+.1f ms: %.1f ms %s\n", statement.call,
+                     std::chrono::duration<double, std::milli>(began - from).count(), statement.ms,
+                     statement.text.c_str());
+    }
+    std::fprintf(stderr, "  %d statements under 1 ms: %.1f ms; outside statements: %.1f ms\n", smallCount, small,
+                 probe.longest() - inStatements);
 }
 
 void seedStore(Connection& db) { shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000); }
@@ -131,6 +168,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.counters["longestLockWaitMs"] = probe->longest();
+        printLongestWait(*probe, statements);
         probe.reset();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;
