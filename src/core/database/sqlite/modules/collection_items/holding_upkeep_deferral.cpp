@@ -38,6 +38,18 @@ constexpr std::size_t kHoldingsPerStatement = 25000;
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db) {
+    const auto columns = db.columnNames("library_catalogs");
+    std::vector<std::pair<std::string, std::string>> values;
+    const auto add = [&](const char* column, std::string value) {
+        if (hasColumn(columns, column)) values.emplace_back(column, std::move(value));
+    };
+    add("recorded_category", migrations::collectionLibraryCategoryValue("lc"));
+    add("reporting_department", migrations::collectionDepartmentValue("lc"));
+    add("list_sort_title", migrations::collectionListSortTitleOfHolding());
+    return values;
+}
+
 // Works out, for every noted holding, what its per-row triggers would have written: first the
 // holding's own values, then its copies' costs from its defaults, then its part of the kept tally,
 // which reads both. Each value is written only where the step that keeps it is in place. More
@@ -60,14 +72,16 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
         return batch ? sqlite::rowidBetween(alias + "rowid", *batch) + " AND +" + among : among;
     };
     const auto holdingColumns = db.columnNames("library_catalogs");
-    std::string assignments;
-    const auto assign = [&](const char* column, const std::string& value) {
-        if (!hasColumn(holdingColumns, column)) return;
-        assignments += std::string(assignments.empty() ? "" : ", ") + column + " = " + value;
-    };
-    assign("recorded_category", migrations::collectionLibraryCategoryValue("library_catalogs"));
-    assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
-    assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
+    // The holdings' own values, each row written only where one of them differs: a row inserted
+    // with its values (a bulk import's) is left alone, and so are its five index entries.
+    std::string values, assignments, differs;
+    int valueCount = 0;
+    for (const auto& [column, value] : holdingOwnValues(db)) {
+        const std::string name = "v" + std::to_string(valueCount++);
+        values += ", " + value + " AS " + name;
+        assignments += (assignments.empty() ? "" : ", ") + column + " = s." + name;
+        differs += (differs.empty() ? "" : " OR ") + ("library_catalogs." + column) + " IS NOT s." + name;
+    }
     // Copies written after the holdings need nothing here: without any before them, no statement.
     // The unary plus keeps the engine on the holdings' copies rather than on a range of copies.
     std::string copiesBefore;
@@ -85,8 +99,10 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     const bool subjects = holdingSubjectsReady(db);
     for (const auto& batch : batches) {
         if (!assignments.empty()) {
-            db.execute("UPDATE library_catalogs SET " + assignments + " WHERE " +
-                       (batch ? holdings(batch, "") : std::string("rowid IN ") + kPendingRowids));
+            db.execute("UPDATE library_catalogs SET " + assignments + " FROM (SELECT lc.rowid AS r" + values +
+                       " FROM library_catalogs lc WHERE " +
+                       (batch ? holdings(batch, "lc.") : std::string("lc.rowid IN ") + kPendingRowids) +
+                       ") s WHERE library_catalogs.rowid = s.r AND (" + differs + ")");
         }
         if (costs) {
             db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
 
@@ -32,6 +34,12 @@ std::string holdingUpkeepNotDeferred();
 // so that the caller's CREATE TRIGGER IF NOT EXISTS makes it again in its current form; whether
 // it dropped one.
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
+
+// The holding's own values the deferral's end works out, as (column, SQL value) for a
+// library_catalogs row called `lc`, for the columns the store has. A bulk write that inserts its
+// holdings with them leaves the end nothing to write on those rows: it writes only a holding whose
+// kept value differs from its value.
+std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db);
 
 // Works out the noted holdings and ends the deferral now, with statements that each write at most
 // `holdingsPerStatement` holdings (the deferral's own end uses a bound of its own). With
