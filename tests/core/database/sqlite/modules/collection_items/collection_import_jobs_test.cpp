@@ -392,6 +392,21 @@ TEST_F(CollectionImportJobsTest, AFinishedJobsCountsComeFromItsHoldsAndAreRecoun
     }
 }
 
+// A job made without a total requests every row appended to it from its first call on: the
+// progress never shows more rows processed than requested, and the finished job keeps the total.
+TEST_F(CollectionImportJobsTest, AJobMadeWithoutATotalRequestsEveryAppendedRow) {
+    const std::string id = startedJob(bookRows(1, 12));
+    Json answer;
+    for (const long long processed : {5, 10, 12}) {
+        answer = jobs().processCollectionImportJob(kTenant, id, 5);
+        EXPECT_EQ(answer["summary"]["processed"], processed);
+        EXPECT_EQ(answer["summary"]["requested"], 12) << processed;
+        EXPECT_EQ(answer["job"]["expectedTotal"], 12) << processed;
+    }
+    EXPECT_EQ(answer["hasMore"], false);
+    EXPECT_EQ(answer["job"]["status"], "completed");
+}
+
 TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {
     const std::string id = startedJob(bookRows(1, 3));
     // Any database error inside the row work fails the chunk as a whole.
