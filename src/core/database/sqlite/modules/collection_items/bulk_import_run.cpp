@@ -447,7 +447,10 @@ private:
         }
         // The holdings' own derived values and kept tally are worked out once for the batch, before
         // their copies are written (a copy's triggers read them).
+        // A new holding is inserted with its own values, a restored one changed through its own
+        // triggers: the end works out the rest only.
         HoldingUpkeepDeferral upkeep(_db);
+        upkeep.ownValuesKept();
         _timings.timed("libraryCatalogWrite", [&] { holdingWrites.commit(_db); });
         _timings.timed("libraryCatalogUpkeep", [&] { upkeep.finish(); });
 

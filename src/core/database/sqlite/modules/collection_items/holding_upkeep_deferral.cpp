@@ -58,7 +58,7 @@ std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connec
 // range's holdings and their copies, so the same rows get the same values, and in a library larger
 // than the page cache the later statements find the range's holdings and copies still in it.
 void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement,
-                         std::optional<std::int64_t> lastCopyBefore) {
+                         std::optional<std::int64_t> lastCopyBefore, HoldingOwnValues ownValues) {
     const std::string pending = kPendingIds;
     // One statement for all of them while they fit in one batch (a bulk import's), else one per
     // range of rowids; the unary plus keeps the engine on the range rather than looking every
@@ -76,7 +76,9 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     // with its values (a bulk import's) is left alone, and so are its five index entries.
     std::string values, assignments, differs;
     int valueCount = 0;
-    for (const auto& [column, value] : holdingOwnValues(db)) {
+    for (const auto& [column, value] : ownValues == HoldingOwnValues::workedOut
+                                           ? holdingOwnValues(db)
+                                           : std::vector<std::pair<std::string, std::string>>{}) {
         const std::string name = "v" + std::to_string(valueCount++);
         values += ", " + value + " AS " + name;
         assignments += (assignments.empty() ? "" : ", ") + column + " = s." + name;
@@ -166,7 +168,7 @@ void HoldingUpkeepDeferral::holdingsWritten() {
 }
 
 void HoldingUpkeepDeferral::finish() {
-    if (release()) finishHoldingUpkeep(_db, kHoldingsPerStatement, _lastCopyBefore);
+    if (release()) finishHoldingUpkeep(_db, kHoldingsPerStatement, _lastCopyBefore, _ownValues);
 }
 
 }  // namespace shelvora::collection

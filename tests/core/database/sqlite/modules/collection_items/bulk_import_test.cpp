@@ -377,8 +377,9 @@ TEST_F(BulkImportTest, TheCollectionReportTallyCountsEveryImportedCopy) {
 }
 
 // A new holding is inserted with the category, department and list title its deferred upkeep
-// works out, so that the upkeep's end rewrites none of them (nor their index entries), and each is
-// what the same book typed in by hand gets in the other library: as inserted and after the end.
+// works out, and a restored one gets them from its own triggers, so that the upkeep's end rewrites
+// none of them (nor their index entries); each is what the same book typed in by hand gets in the
+// other library: as inserted and after the end.
 TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTitleOfABookTypedIn) {
     struct Case {
         const char* title;
@@ -391,7 +392,10 @@ TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTi
         {"Shelf forty-two", 42, "Science"},
         {"Unsorted notes", Json{{"name", "History"}}, ""},
         {"  Leading spaces", nullptr, nullptr},
+        // Held in L1 before, with other values, and deleted: the import restores it.
+        {"Restored survey", Json{{"category", "Surveys"}}, "Geography"},
     };
+    const std::size_t restored = std::size(cases) - 1;
     const auto rowOf = [&](const Case& entry, int i, const char* library) {
         Json row = book(entry.title, isbn13(500 + i), Json::array({copy(std::string(library) + "-" + std::to_string(i))}),
                         {library});
@@ -404,6 +408,11 @@ TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTi
         ASSERT_EQ(seed(rowOf(cases[i], i, "L2"))["libraryCatalogIds"].size(), 1u) << cases[i].title;
         imported.push_back(rowOf(cases[i], i, "L1"));
     }
+    Json earlier = rowOf(Case{cases[restored].title, "Old", "Old"}, static_cast<int>(restored), "L1");
+    earlier["copyRows"][0]["accessionNumber"] = "OLD-1";
+    const std::string deleted = seed(earlier)["libraryCatalogIds"][0];
+    exec("UPDATE copies SET deleted_at = '2026-01-01T00:00:00Z' WHERE library_catalog_id = ?", {deleted});
+    exec("UPDATE library_catalogs SET deleted_at = '2026-01-01T00:00:00Z' WHERE id = ?", {deleted});
 
     store().withConnection([](sqlite::Connection& db) {
         db.execute("CREATE TEMP TABLE inserted (id TEXT, recorded_category, reporting_department, list_sort_title)");
@@ -420,7 +429,9 @@ TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTi
         EXPECT_EQ(result.is_object() ? result["status"] : Json(), "imported") << Json(outcome.results).dump().substr(0, 600);
     }
 
-    EXPECT_EQ(count("rewritten"), 0);
+    // Only the restored holding, by its own triggers as its row changed.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM rewritten WHERE id <> ?", {deleted}), 0);
+    EXPECT_GT(countWhere("SELECT COUNT(*) FROM rewritten WHERE id = ?", {deleted}), 0);
     const std::string values = "recorded_category, reporting_department, list_sort_title";
     for (const auto& entry : cases) {
         const auto holding = [&](const std::string& from, const char* library) {
@@ -430,7 +441,7 @@ TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTi
         };
         const auto byHand = holding("library_catalogs", "L2");
         ASSERT_TRUE(byHand.has_value()) << entry.title;
-        EXPECT_EQ(holding("inserted", "L1"), byHand) << entry.title;
+        if (&entry != &cases[restored]) EXPECT_EQ(holding("inserted", "L1"), byHand) << entry.title;
         EXPECT_EQ(holding("library_catalogs", "L1"), byHand) << entry.title;
     }
     // Not all empty: the values the cases name are kept.
