@@ -60,7 +60,9 @@ struct ImportStatements {
     int misses = 0, spills = 0;  // the connection's counts at the statement before
     // The running statement's start and each of its triggers' starts ("-- TRIGGER name"): the time
     // to the next start is that trigger's (or the statement's own work before the first).
-    std::vector<std::pair<std::chrono::steady_clock::time_point, const char*>> starts;
+    // The text is copied: an inner statement's (a text index's own, run at the commit) is gone by
+    // the time the outer one ends.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> starts;
     long long count = 0;
     int call = 0;  // the processing call running
     std::vector<std::pair<double, std::string>> slow;  // ms, text
@@ -71,7 +73,7 @@ struct ImportStatements {
 // The part of a slow statement that took longest: its own work or one trigger's, and how long.
 std::string longestPart(const ImportStatements& statements, std::chrono::steady_clock::time_point end) {
     double longest = 0;
-    const char* part = "";
+    std::string part;
     for (std::size_t i = 0; i < statements.starts.size(); ++i) {
         const auto next = i + 1 < statements.starts.size() ? statements.starts[i + 1].first : end;
         const double ms = std::chrono::duration<double, std::milli>(next - statements.starts[i].first).count();
@@ -82,7 +84,7 @@ std::string longestPart(const ImportStatements& statements, std::chrono::steady_
     }
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.1f ms", longest);
-    return std::string(" [longest: ") + std::string(part).substr(0, 80) + ", " + figure + "]";
+    return " [longest: " + part + ", " + figure + "]";
 }
 
 int countStatement(unsigned type, void* context, void* statement, void* detail) {
@@ -90,7 +92,7 @@ int countStatement(unsigned type, void* context, void* statement, void* detail) 
     if (type == SQLITE_TRACE_STMT) {
         const char* text = static_cast<const char*>(detail);
         if (text == nullptr || std::strncmp(text, "--", 2) != 0) statements->starts.clear();
-        statements->starts.emplace_back(std::chrono::steady_clock::now(), text);
+        statements->starts.emplace_back(std::chrono::steady_clock::now(), std::string(text ? text : "").substr(0, 80));
         return 0;
     }
     void* nanoseconds = detail;
