@@ -65,7 +65,6 @@ struct ImportStatements {
     std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> starts;
     long long count = 0;
     int call = 0;  // the processing call running
-    std::vector<std::pair<double, std::string>> slow;  // ms, text
     std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
     std::vector<Finished> all;  // every statement, to set beside the longest wait
 };
@@ -113,7 +112,6 @@ int countStatement(unsigned type, void* context, void* statement, void* detail) 
     statements->spills = spills;
     if (ms >= 50) {
         const std::string text = std::string(sql ? sql : "").substr(0, 90);
-        statements->slow.emplace_back(ms, text);
         // The closing call's holds (its merges, the job's close, the statistics' refresh) apart.
         statements->closing.emplace_back(ms, "call " + std::to_string(statements->call) + ": " + text);
     }
