@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -46,24 +47,103 @@ constexpr const char* kTenant = "local-organization";
 // The statements the connection finishes (triggers' own statements aside), and the slow ones:
 // beside a long wait, they tell a long statement (a commit, a read) from a hold that was no statement.
 struct ImportStatements {
+    struct Finished {
+        std::chrono::steady_clock::time_point end;
+        double ms = 0;
+        int call = 0;
+        std::string text;  // only for those of a millisecond or more
+        int misses = 0;    // pages read from the file meanwhile (and since the statement before)
+        int spills = 0;    // pages written out of the cache before the commit meanwhile
+        int steps = 0;     // its program's steps, its triggers' with them
+    };
+    sqlite3* handle = nullptr;
+    int misses = 0, spills = 0;  // the connection's counts at the statement before
+    // The running statement's start and each of its triggers' starts ("-- TRIGGER name"): the time
+    // to the next start is that trigger's (or the statement's own work before the first).
+    // The text is copied: an inner statement's (a text index's own, run at the commit) is gone by
+    // the time the outer one ends.
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> starts;
     long long count = 0;
     int call = 0;  // the processing call running
-    std::vector<std::pair<double, std::string>> slow;  // ms, text
     std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
+    std::vector<Finished> all;  // every statement, to set beside the longest wait
 };
 
-int countStatement(unsigned, void* context, void* statement, void* nanoseconds) {
+// The part of a slow statement that took longest: its own work or one trigger's, and how long.
+std::string longestPart(const ImportStatements& statements, std::chrono::steady_clock::time_point end) {
+    double longest = 0;
+    std::string part;
+    for (std::size_t i = 0; i < statements.starts.size(); ++i) {
+        const auto next = i + 1 < statements.starts.size() ? statements.starts[i + 1].first : end;
+        const double ms = std::chrono::duration<double, std::milli>(next - statements.starts[i].first).count();
+        if (ms > longest) {
+            longest = ms;
+            part = i == 0 ? "its own work" : statements.starts[i].second;
+        }
+    }
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f ms", longest);
+    return " [longest: " + part + ", " + figure + "]";
+}
+
+int countStatement(unsigned type, void* context, void* statement, void* detail) {
     auto* statements = static_cast<ImportStatements*>(context);
+    if (type == SQLITE_TRACE_STMT) {
+        const char* text = static_cast<const char*>(detail);
+        if (text == nullptr || std::strncmp(text, "--", 2) != 0) statements->starts.clear();
+        statements->starts.emplace_back(std::chrono::steady_clock::now(), std::string(text ? text : "").substr(0, 80));
+        return 0;
+    }
+    void* nanoseconds = detail;
     ++statements->count;
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
+    const char* sql = ms >= 1 ? sqlite3_sql(static_cast<sqlite3_stmt*>(statement)) : nullptr;
+    int misses = 0, spills = 0, unused = 0;
+    sqlite3_db_status(statements->handle, SQLITE_DBSTATUS_CACHE_MISS, &misses, &unused, 0);
+    sqlite3_db_status(statements->handle, SQLITE_DBSTATUS_CACHE_SPILL, &spills, &unused, 0);
+    const auto end = std::chrono::steady_clock::now();
+    statements->all.push_back({end, ms, statements->call,
+                               ms >= 1 ? std::string(sql ? sql : "").substr(0, 110) +
+                                             (ms >= 20 ? longestPart(*statements, end) : std::string())
+                                       : std::string(),
+                               misses - statements->misses, spills - statements->spills,
+                               sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1)});
+    statements->misses = misses;
+    statements->spills = spills;
     if (ms >= 50) {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         const std::string text = std::string(sql ? sql : "").substr(0, 90);
-        statements->slow.emplace_back(ms, text);
         // The closing call's holds (its merges, the job's close, the statistics' refresh) apart.
         statements->closing.emplace_back(ms, "call " + std::to_string(statements->call) + ": " + text);
     }
     return 0;
+}
+
+// What the store ran while the longest wait lasted: each statement of a millisecond or more (its
+// call, its start from the wait's and its time), the rest as a count and a sum, and the time in no
+// statement (our own work inside the hold, or the hold before it ending).
+void printLongestWait(const shelvora::bench::LockWaitProbe& probe, const ImportStatements& statements) {
+    const auto from = probe.longestAsked();
+    const auto to = from + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                               std::chrono::duration<double, std::milli>(probe.longest()));
+    double small = 0, inStatements = 0;
+    int smallCount = 0;
+    std::fprintf(stderr, "longest wait: %.1f ms\n", probe.longest());
+    for (const auto& statement : statements.all) {
+        const auto began = statement.end - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(statement.ms));
+        if (statement.end <= from || began >= to) continue;
+        inStatements += statement.ms;
+        if (statement.text.empty()) {
+            small += statement.ms;
+            ++smallCount;
+            continue;
+        }
+        std::fprintf(stderr, "  call %d, at %+.1f ms: %.1f ms (%d pages read, %d spilled, %d steps) %s\n",
+                     statement.call, std::chrono::duration<double, std::milli>(began - from).count(), statement.ms,
+                     statement.misses, statement.spills, statement.steps, statement.text.c_str());
+    }
+    std::fprintf(stderr, "  %d statements under 1 ms: %.1f ms; outside statements: %.1f ms\n", smallCount, small,
+                 probe.longest() - inStatements);
 }
 
 void seedStore(Connection& db) { shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000); }
@@ -108,7 +188,8 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
 
         ImportStatements statements;
         copy.store->withConnection([&](Connection& db) {
-            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, countStatement, &statements);
+            statements.handle = db.handle();
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, countStatement, &statements);
             int current = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
         });
@@ -131,6 +212,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.counters["longestLockWaitMs"] = probe->longest();
+        printLongestWait(*probe, statements);
         probe.reset();
         if (answer["summary"]["imported"] != total) state.SkipWithError(("not all imported: " + answer["summary"].dump()).c_str());
         state.counters["rowsPerSecond"] = total / seconds;
@@ -151,9 +233,15 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         std::string each;
         for (const double seconds : calls) each += (each.empty() ? "" : " ") + std::to_string(seconds).substr(0, 5);
         std::fprintf(stderr, "call seconds (%zu rows each): %s\n", static_cast<std::size_t>(2000), each.c_str());
-        std::sort(statements.slow.begin(), statements.slow.end(), std::greater<>());
-        for (std::size_t i = 0; i < std::min<std::size_t>(5, statements.slow.size()); ++i) {
-            std::fprintf(stderr, "slow statement: %.1f ms %s\n", statements.slow[i].first, statements.slow[i].second.c_str());
+        std::vector<const ImportStatements::Finished*> slowStatements;
+        for (const auto& statement : statements.all) {
+            if (statement.ms >= 50) slowStatements.push_back(&statement);
+        }
+        std::sort(slowStatements.begin(), slowStatements.end(), [](const auto* a, const auto* b) { return a->ms > b->ms; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, slowStatements.size()); ++i) {
+            std::fprintf(stderr, "slow statement: call %d, %.1f ms (%d pages read, %d spilled, %d steps) %s\n",
+                         slowStatements[i]->call, slowStatements[i]->ms, slowStatements[i]->misses, slowStatements[i]->spills, slowStatements[i]->steps,
+                         slowStatements[i]->text.c_str());
         }
         for (const auto& [ms, text] : statements.closing) std::fprintf(stderr, "closing call's slow statement: %.1f ms %s\n", ms, text.c_str());
         copy.store->withConnection([&](Connection& db) {

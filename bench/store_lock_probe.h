@@ -27,7 +27,10 @@ public:
             store.withConnection([](sqlite::Connection& db) { db.queryValue("SELECT 1"); });
             const auto waited =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-            _longest = std::max(_longest.load(), waited);
+            if (waited > _longest) {
+                _longest = waited;
+                _longestAsked = asked.time_since_epoch().count();
+            }
             ++_rounds;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -42,10 +45,16 @@ public:
     LockWaitProbe(const LockWaitProbe&) = delete;
     LockWaitProbe& operator=(const LockWaitProbe&) = delete;
     double longest() const { return _longest; }
+    // When the longest wait began: with longest(), the span another screen stood waiting, to set
+    // beside what the store ran meanwhile.
+    std::chrono::steady_clock::time_point longestAsked() const {
+        return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(_longestAsked.load()));
+    }
 
 private:
     std::atomic<bool> _stop{false};
     std::atomic<double> _longest{0};
+    std::atomic<std::chrono::steady_clock::rep> _longestAsked{0};
     std::atomic<long long> _rounds{0};
     std::thread _thread;
 };

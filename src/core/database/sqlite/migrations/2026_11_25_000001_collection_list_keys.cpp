@@ -23,6 +23,10 @@ std::string scopedTitleOfRow(const std::string& rowid) {
 
 std::string collectionListSortTitleValue(const std::string& rowid) { return scopedTitleOfRow(rowid); }
 
+std::string collectionListSortTitleOfHolding() {
+    return "(SELECT " + ScopedCatalogSql::title() + " FROM catalogs c WHERE c.id = lc.catalog_id)";
+}
+
 void collectionListKeysStep(sqlite::Connection& db) {
     if (!db.tableExists("catalogs") || !db.tableExists("library_catalogs") || !db.tableExists("copies") ||
         !db.tableExists("copy_identifiers")) {

@@ -34,6 +34,9 @@ std::string collectionOrganizationCategoryInsertTriggerSql();
 void collectionListKeysStep(sqlite::Connection& db);
 // The list sort title of the library_catalogs row whose rowid is `rowid` (an SQL expression).
 std::string collectionListSortTitleValue(const std::string& rowid);
+// The same for a library_catalogs row called `lc` in the caller's statement (a holding about to be
+// inserted, whose values are given there), read from its record by catalog_id.
+std::string collectionListSortTitleOfHolding();
 
 // The table that keeps the source record behind each catalogue row made by a MARC import.
 void marcCatalogSourcesStep(sqlite::Connection& db);

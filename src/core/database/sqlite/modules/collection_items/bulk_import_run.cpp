@@ -350,14 +350,31 @@ private:
                       {tenantCatalogId, row.materialTypeKey, metadata.dump(), defaults, _now, id});
         } else {
             id = newId();
-            batch.add("INSERT OR IGNORE INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
-                      "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, "
-                      "acquisition_defaults_json, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                      {id, id, _tenantId, libraryId, tenantCatalogId, catalogId, row.materialTypeKey, metadata.dump(),
-                       defaults, _now, _now});
+            batch.add(holdingInsertSql(), {id, id, _tenantId, libraryId, tenantCatalogId, catalogId, row.materialTypeKey,
+                                           metadata.dump(), defaults, _now, _now});
         }
         _holdingOf[key] = id;
         return id;
+    }
+
+    // A new holding's insert, which writes the values its deferred upkeep would otherwise write
+    // over it at the batch's end (category, department, list title) with the row, worked out from
+    // the same row by the same expressions: the end finds them right and leaves the row alone.
+    const std::string& holdingInsertSql() {
+        if (!_holdingInsertSql.empty()) return _holdingInsertSql;
+        std::string columns, values;
+        for (const auto& [column, value] : holdingOwnValues(_db)) {
+            columns += ", " + column;
+            values += ", " + value;
+        }
+        _holdingInsertSql =
+            "INSERT OR IGNORE INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
+            "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, "
+            "created_at, updated_at" + columns + ") SELECT lc.*" + values +
+            " FROM (SELECT ? AS id, ? AS library_catalog_uuid, ? AS tenant_id, ? AS library_id, ? AS tenant_catalog_id, "
+            "? AS catalog_id, ? AS material_type_key, ? AS local_metadata_json, ? AS acquisition_defaults_json, ? AS "
+            "created_at, ? AS updated_at) lc";
+        return _holdingInsertSql;
     }
 
     // The stored acquisition defaults of a row's settings; rows of one file mostly give the same
@@ -430,7 +447,10 @@ private:
         }
         // The holdings' own derived values and kept tally are worked out once for the batch, before
         // their copies are written (a copy's triggers read them).
+        // A new holding is inserted with its own values, a restored one changed through its own
+        // triggers: the end works out the rest only.
         HoldingUpkeepDeferral upkeep(_db);
+        upkeep.ownValuesKept();
         _timings.timed("libraryCatalogWrite", [&] { holdingWrites.commit(_db); });
         _timings.timed("libraryCatalogUpkeep", [&] { upkeep.finish(); });
 
@@ -623,6 +643,7 @@ private:
         std::string text;
     };
     std::optional<AcquisitionDefaults> _defaults;
+    std::string _holdingInsertSql;
     std::vector<FastImportRow>* _rows = nullptr;
     std::string _now;
     std::string _actor;

@@ -2,6 +2,7 @@
 
 #include "core/utils/clock.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/database/sqlite/text_index_merge_pause.h"
@@ -184,6 +185,19 @@ sqlite::Row refreshCollectionImportJobCounts(sqlite::Connection& db, const std::
     return requireImportJob(db, tenantId, jobId);
 }
 
+namespace {
+
+// Rows are appended without gaps from 1, so the last number is the number of rows (one look down
+// the job's row-number index).
+long long appendedImportRows(sqlite::Connection& db, const std::string& jobId) {
+    return jobRecordIntegerOf(db.queryValue("SELECT COALESCE(MAX(row_number), 0) FROM collection_import_job_items "
+                                            "WHERE collection_import_job_id = ?",
+                                            {jobId})
+                                  ->toJson());
+}
+
+}  // namespace
+
 sqlite::Row incrementCollectionImportJobCounts(sqlite::Connection& db, const sqlite::Row& job,
                                                const std::map<std::string, long long>& counters,
                                                const std::string& now) {
@@ -196,7 +210,12 @@ sqlite::Row incrementCollectionImportJobCounts(sqlite::Connection& db, const sql
     const long long failed = count("failed");
     const long long processed = jobRecordIntegerOf(member(job, "processed_count")) + imported + duplicates + failed;
     long long requested = jobRecordIntegerOf(member(job, "expected_total"));
-    if (requested < 1) requested = std::max(processed, jobRecordIntegerOf(member(jobRecordStoredSummary(job), "requested")));
+    // A job made without a total requests every row appended to it, not the rows of its first
+    // hold (which the total would otherwise keep to the end).
+    if (requested < 1) {
+        requested = std::max({processed, jobRecordIntegerOf(member(jobRecordStoredSummary(job), "requested")),
+                              appendedImportRows(db, scalarText(member(job, "id")))});
+    }
     const Json summary = Json{{"requested", requested},
                               {"processed", processed},
                               {"imported", jobRecordIntegerOf(member(job, "success_count")) + imported},
@@ -224,13 +243,7 @@ sqlite::Row finalizeCollectionImportJob(sqlite::Connection& db, const std::strin
 sqlite::Row completeCollectionImportJob(sqlite::Connection& db, const sqlite::Row& job, const std::string& now) {
     const std::string tenantId = scalarText(member(job, "tenant_id"));
     const std::string jobId = scalarText(member(job, "id"));
-    // Rows are appended without gaps from 1, so the last number is the number of rows (one look
-    // down the job's row-number index).
-    const long long rows = jobRecordIntegerOf(
-        db.queryValue("SELECT COALESCE(MAX(row_number), 0) FROM collection_import_job_items WHERE "
-                      "collection_import_job_id = ?",
-                      {jobId})
-            ->toJson());
+    const long long rows = appendedImportRows(db, jobId);
     if (jobRecordIntegerOf(member(job, "processed_count")) != rows) {
         return finalizeCollectionImportJob(db, tenantId, jobId, "completed", "completed", now);
     }

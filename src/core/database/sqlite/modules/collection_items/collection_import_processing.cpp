@@ -233,42 +233,54 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     bool dryRun = false;
     std::size_t claimedTotal = 0;
     _pacingJobId = id;
-    // Mark the job running, release stale claims and claim: one short transaction.
-    pacing().transaction([&](sqlite::Connection& db) {
+    // Mark the job running and release stale claims, then claim the call's rows a group at a time,
+    // each group in a transaction of its own: one transaction for the whole claim held the store
+    // for as long as all its rows took (about a second for 2,000 rows with their pages cold). None
+    // waits for the disk: a claim lost with the machine leaves its rows pending, and the call's
+    // closing commit makes them durable with its results.
+    const auto claimGroup = [&](sqlite::Connection& db, bool first, std::size_t size) {
         const std::string at = now();
-        db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', started_at = "
-                   "COALESCE(NULLIF(started_at, ''), ?), updated_by = ?, updated_at = ? WHERE id = ?",
-                   {at, chunk.actorId, at, id});
-        const std::string cutoff = importJobTime(_database.clock(), kStaleClaimSeconds);
-        db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, updated_at = ? "
-                   "WHERE collection_import_job_id = ? AND status = 'processing' AND (updated_at IS NULL OR "
-                   "updated_at < ?)",
-                   {at, id, cutoff});
-        std::vector<std::string> ids;
+        if (first) {
+            db.execute("UPDATE collection_import_jobs SET status = 'processing', phase = 'processing', started_at = "
+                       "COALESCE(NULLIF(started_at, ''), ?), updated_by = ?, updated_at = ? WHERE id = ?",
+                       {at, chunk.actorId, at, id});
+            const std::string cutoff = importJobTime(_database.clock(), kStaleClaimSeconds);
+            db.execute("UPDATE collection_import_job_items SET status = 'pending', processing_token = NULL, "
+                       "updated_at = ? WHERE collection_import_job_id = ? AND status = 'processing' AND (updated_at "
+                       "IS NULL OR updated_at < ?)",
+                       {at, id, cutoff});
+            dryRun = collectionImportJobIsDryRun(requireImportJob(db, tenant, id));
+        }
+        std::string placeholders;
+        sqlite::Params params{chunk.token, at, id};
         for (const auto& row : db.query("SELECT id FROM collection_import_job_items WHERE collection_import_job_id = ? "
                                         "AND status = 'pending' ORDER BY row_number LIMIT ?",
-                                        {id, take})) {
+                                        {id, static_cast<long long>(size)})) {
             const std::string itemId = trim(scalarText(member(row, "id")));
-            if (!itemId.empty()) ids.push_back(itemId);
+            if (itemId.empty()) continue;
+            placeholders += placeholders.empty() ? "?" : ", ?";
+            params.emplace_back(itemId);
         }
-        for (std::size_t start = 0; start < ids.size(); start += kClaimGroupSize) {
-            const std::size_t end = std::min(ids.size(), start + kClaimGroupSize);
-            std::string placeholders;
-            sqlite::Params params{chunk.token, at, id};
-            for (std::size_t i = start; i < end; ++i) {
-                placeholders += placeholders.empty() ? "?" : ", ?";
-                params.emplace_back(ids[i]);
-            }
-            // The ids are found by the primary key; the unary plus keeps the planner from walking
-            // the job's pending rows through the status index instead (a scan of the whole job).
-            db.execute("UPDATE collection_import_job_items SET status = 'processing', processing_token = ?, "
-                       "updated_at = ? WHERE +collection_import_job_id = ? AND +status = 'pending' AND id IN (" +
-                           placeholders + ")",
-                       params);
-        }
-        dryRun = collectionImportJobIsDryRun(requireImportJob(db, tenant, id));
-        claimedTotal = ids.size();
-    });
+        if (placeholders.empty()) return std::size_t{0};
+        // The ids are found by the primary key; the unary plus keeps the planner from walking the
+        // job's pending rows through the status index instead (a scan of the whole job).
+        db.execute("UPDATE collection_import_job_items SET status = 'processing', processing_token = ?, "
+                   "updated_at = ? WHERE +collection_import_job_id = ? AND +status = 'pending' AND id IN (" +
+                       placeholders + ")",
+                   params);
+        return static_cast<std::size_t>(db.changes());
+    };
+    const auto wanted = static_cast<std::size_t>(take);
+    bool first = true;
+    do {
+        const std::size_t size = std::min(kClaimGroupSize, wanted - claimedTotal);
+        std::size_t claimed = 0;
+        pacing().transaction([&](sqlite::Connection& db) { claimed = claimGroup(db, first, size); },
+                             sqlite::UnflushedRun::Commits::unflushed);
+        first = false;
+        claimedTotal += claimed;
+        if (claimed < size) break;
+    } while (claimedTotal < wanted);
     chunk.claimEnded = chunkSteadyClock::now();
 
     try {

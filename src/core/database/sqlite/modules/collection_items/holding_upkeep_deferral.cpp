@@ -38,6 +38,18 @@ constexpr std::size_t kHoldingsPerStatement = 25000;
 
 }  // namespace
 
+std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db) {
+    const auto columns = db.columnNames("library_catalogs");
+    std::vector<std::pair<std::string, std::string>> values;
+    const auto add = [&](const char* column, std::string value) {
+        if (hasColumn(columns, column)) values.emplace_back(column, std::move(value));
+    };
+    add("recorded_category", migrations::collectionLibraryCategoryValue("lc"));
+    add("reporting_department", migrations::collectionDepartmentValue("lc"));
+    add("list_sort_title", migrations::collectionListSortTitleOfHolding());
+    return values;
+}
+
 // Works out, for every noted holding, what its per-row triggers would have written: first the
 // holding's own values, then its copies' costs from its defaults, then its part of the kept tally,
 // which reads both. Each value is written only where the step that keeps it is in place. More
@@ -46,7 +58,7 @@ constexpr std::size_t kHoldingsPerStatement = 25000;
 // range's holdings and their copies, so the same rows get the same values, and in a library larger
 // than the page cache the later statements find the range's holdings and copies still in it.
 void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement,
-                         std::optional<std::int64_t> lastCopyBefore) {
+                         std::optional<std::int64_t> lastCopyBefore, HoldingOwnValues ownValues) {
     const std::string pending = kPendingIds;
     // One statement for all of them while they fit in one batch (a bulk import's), else one per
     // range of rowids; the unary plus keeps the engine on the range rather than looking every
@@ -60,14 +72,18 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
         return batch ? sqlite::rowidBetween(alias + "rowid", *batch) + " AND +" + among : among;
     };
     const auto holdingColumns = db.columnNames("library_catalogs");
-    std::string assignments;
-    const auto assign = [&](const char* column, const std::string& value) {
-        if (!hasColumn(holdingColumns, column)) return;
-        assignments += std::string(assignments.empty() ? "" : ", ") + column + " = " + value;
-    };
-    assign("recorded_category", migrations::collectionLibraryCategoryValue("library_catalogs"));
-    assign("reporting_department", migrations::collectionDepartmentValue("library_catalogs"));
-    assign("list_sort_title", migrations::collectionListSortTitleValue("library_catalogs.rowid"));
+    // The holdings' own values, each row written only where one of them differs: a row inserted
+    // with its values (a bulk import's) is left alone, and so are its five index entries.
+    std::string values, assignments, differs;
+    int valueCount = 0;
+    for (const auto& [column, value] : ownValues == HoldingOwnValues::workedOut
+                                           ? holdingOwnValues(db)
+                                           : std::vector<std::pair<std::string, std::string>>{}) {
+        const std::string name = "v" + std::to_string(valueCount++);
+        values += ", " + value + " AS " + name;
+        assignments += (assignments.empty() ? "" : ", ") + column + " = s." + name;
+        differs += (differs.empty() ? "" : " OR ") + ("library_catalogs." + column) + " IS NOT s." + name;
+    }
     // Copies written after the holdings need nothing here: without any before them, no statement.
     // The unary plus keeps the engine on the holdings' copies rather than on a range of copies.
     std::string copiesBefore;
@@ -85,8 +101,10 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     const bool subjects = holdingSubjectsReady(db);
     for (const auto& batch : batches) {
         if (!assignments.empty()) {
-            db.execute("UPDATE library_catalogs SET " + assignments + " WHERE " +
-                       (batch ? holdings(batch, "") : std::string("rowid IN ") + kPendingRowids));
+            db.execute("UPDATE library_catalogs SET " + assignments + " FROM (SELECT lc.rowid AS r" + values +
+                       " FROM library_catalogs lc WHERE " +
+                       (batch ? holdings(batch, "lc.") : std::string("lc.rowid IN ") + kPendingRowids) +
+                       ") s WHERE library_catalogs.rowid = s.r AND (" + differs + ")");
         }
         if (costs) {
             db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
@@ -150,7 +168,7 @@ void HoldingUpkeepDeferral::holdingsWritten() {
 }
 
 void HoldingUpkeepDeferral::finish() {
-    if (release()) finishHoldingUpkeep(_db, kHoldingsPerStatement, _lastCopyBefore);
+    if (release()) finishHoldingUpkeep(_db, kHoldingsPerStatement, _lastCopyBefore, _ownValues);
 }
 
 }  // namespace shelvora::collection

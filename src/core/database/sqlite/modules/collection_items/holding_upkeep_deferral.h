@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/search_text_deferral.h"
 
@@ -33,12 +35,24 @@ std::string holdingUpkeepNotDeferred();
 // it dropped one.
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
 
+// The holding's own values the deferral's end works out, as (column, SQL value) for a
+// library_catalogs row called `lc`, for the columns the store has. A bulk write that inserts its
+// holdings with them leaves the end nothing to write on those rows: it writes only a holding whose
+// kept value differs from its value.
+std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db);
+
+// Whether the deferral's end works out the holdings' own values, or their writer kept them: a bulk
+// write that inserts its holdings with them (holdingOwnValues) and changes others only through
+// statements whose own triggers keep them leaves none to work out.
+enum class HoldingOwnValues { workedOut, keptByTheWriter };
+
 // Works out the noted holdings and ends the deferral now, with statements that each write at most
 // `holdingsPerStatement` holdings (the deferral's own end uses a bound of its own). With
 // `lastCopyBefore`, only copies up to that rowid may lack their costs: every later one was written
 // after the noted holdings, and its own triggers gave it its cost from its holding.
 void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatement,
-                         std::optional<std::int64_t> lastCopyBefore = std::nullopt);
+                         std::optional<std::int64_t> lastCopyBefore = std::nullopt,
+                         HoldingOwnValues ownValues = HoldingOwnValues::workedOut);
 
 class HoldingUpkeepDeferral : public SearchTextDeferral {
 public:
@@ -49,12 +63,17 @@ public:
     // stand now only. Of no effect once the engine picks new rowids at random.
     void holdingsWritten();
 
+    // The caller inserts its holdings with their own values and changes others only through
+    // statements whose own triggers keep them: the end leaves those values alone.
+    void ownValuesKept() { _ownValues = HoldingOwnValues::keptByTheWriter; }
+
     // Works out the noted holdings and ends the deferral; errors reach the caller.
     void finish();
 
 private:
     sqlite::Connection& _db;
     std::optional<std::int64_t> _lastCopyBefore;
+    HoldingOwnValues _ownValues = HoldingOwnValues::workedOut;
 };
 
 }  // namespace shelvora::collection

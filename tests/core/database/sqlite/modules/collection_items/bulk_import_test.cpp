@@ -376,6 +376,84 @@ TEST_F(BulkImportTest, TheCollectionReportTallyCountsEveryImportedCopy) {
     });
 }
 
+// A new holding is inserted with the category, department and list title its deferred upkeep
+// works out, and a restored one gets them from its own triggers, so that the upkeep's end rewrites
+// none of them (nor their index entries); each is what the same book typed in by hand gets in the
+// other library: as inserted and after the end.
+TEST_F(BulkImportTest, ImportedHoldingsAreInsertedWithTheCategoryDepartmentAndTitleOfABookTypedIn) {
+    struct Case {
+        const char* title;
+        Json category;    // dataFields.category, null for none
+        Json department;  // dataFields.basic.department, null for none
+    };
+    const Case cases[] = {
+        {"Atlas of rivers", Json{{"category", "Maps"}}, " Arts "},
+        {"Collected verse", "Poetry", nullptr},
+        {"Shelf forty-two", 42, "Science"},
+        {"Unsorted notes", Json{{"name", "History"}}, ""},
+        {"  Leading spaces", nullptr, nullptr},
+        // Held in L1 before, with other values, and deleted: the import restores it.
+        {"Restored survey", Json{{"category", "Surveys"}}, "Geography"},
+    };
+    const std::size_t restored = std::size(cases) - 1;
+    const auto rowOf = [&](const Case& entry, int i, const char* library) {
+        Json row = book(entry.title, isbn13(500 + i), Json::array({copy(std::string(library) + "-" + std::to_string(i))}),
+                        {library});
+        if (!entry.category.is_null()) row["dataFields"]["category"] = entry.category;
+        if (!entry.department.is_null()) row["dataFields"]["basic"]["department"] = entry.department;
+        return row;
+    };
+    Json imported = Json::array();
+    for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
+        ASSERT_EQ(seed(rowOf(cases[i], i, "L2"))["libraryCatalogIds"].size(), 1u) << cases[i].title;
+        imported.push_back(rowOf(cases[i], i, "L1"));
+    }
+    Json earlier = rowOf(Case{cases[restored].title, "Old", "Old"}, static_cast<int>(restored), "L1");
+    earlier["copyRows"][0]["accessionNumber"] = "OLD-1";
+    const std::string deleted = seed(earlier)["libraryCatalogIds"][0];
+    exec("UPDATE copies SET deleted_at = '2026-01-01T00:00:00Z' WHERE library_catalog_id = ?", {deleted});
+    exec("UPDATE library_catalogs SET deleted_at = '2026-01-01T00:00:00Z' WHERE id = ?", {deleted});
+
+    store().withConnection([](sqlite::Connection& db) {
+        db.execute("CREATE TEMP TABLE inserted (id TEXT, recorded_category, reporting_department, list_sort_title)");
+        db.execute("CREATE TEMP TRIGGER inserted_holding AFTER INSERT ON main.library_catalogs BEGIN INSERT INTO "
+                   "inserted VALUES (NEW.id, NEW.recorded_category, NEW.reporting_department, NEW.list_sort_title); "
+                   "END");
+        db.execute("CREATE TEMP TABLE rewritten (id TEXT)");
+        db.execute("CREATE TEMP TRIGGER rewritten_holding AFTER UPDATE OF recorded_category, reporting_department, "
+                   "list_sort_title ON main.library_catalogs BEGIN INSERT INTO rewritten VALUES (NEW.id); END");
+    });
+    const Outcome outcome = runFast(withFillers(imported));
+    for (int i = 1; i <= static_cast<int>(std::size(cases)); ++i) {
+        const Json& result = resultOf(outcome, i);
+        EXPECT_EQ(result.is_object() ? result["status"] : Json(), "imported") << Json(outcome.results).dump().substr(0, 600);
+    }
+
+    // Only the restored holding, by its own triggers as its row changed.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM rewritten WHERE id <> ?", {deleted}), 0);
+    EXPECT_GT(countWhere("SELECT COUNT(*) FROM rewritten WHERE id = ?", {deleted}), 0);
+    const std::string values = "recorded_category, reporting_department, list_sort_title";
+    for (const auto& entry : cases) {
+        const auto holding = [&](const std::string& from, const char* library) {
+            return row("SELECT " + values + " FROM " + from + " WHERE id = (SELECT l.id FROM library_catalogs l JOIN "
+                       "catalogs k ON k.id = l.catalog_id WHERE k.primary_title = TRIM(?) AND l.library_id = ?)",
+                       {std::string(entry.title), std::string(library)});
+        };
+        const auto byHand = holding("library_catalogs", "L2");
+        ASSERT_TRUE(byHand.has_value()) << entry.title;
+        if (&entry != &cases[restored]) EXPECT_EQ(holding("inserted", "L1"), byHand) << entry.title;
+        EXPECT_EQ(holding("library_catalogs", "L1"), byHand) << entry.title;
+    }
+    // Not all empty: the values the cases name are kept.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_catalogs WHERE library_id = 'L1' AND ((recorded_category = "
+                         "'Maps' AND reporting_department = 'Arts') OR recorded_category = '42' OR recorded_category "
+                         "= 'Poetry')"),
+              3);
+    store().withConnection([&](sqlite::Connection& db) {
+        EXPECT_EQ(Json(testing::copyReportTallyDisagreements(db)), Json::array());
+    });
+}
+
 TEST_F(BulkImportTest, HoldingsAlreadyPresentReceiveCopiesOnlyWhenTheRowNamesItsIdentifiers) {
     setAccessionModeAuto();
     const std::string inA = seed(book("In A", isbn13(1), Json::array({copy()}), {"L1"}))["libraryCatalogIds"][0];

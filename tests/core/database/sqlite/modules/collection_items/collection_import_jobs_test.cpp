@@ -392,6 +392,51 @@ TEST_F(CollectionImportJobsTest, AFinishedJobsCountsComeFromItsHoldsAndAreRecoun
     }
 }
 
+// A job made without a total requests every row appended to it from its first call on: the
+// progress never shows more rows processed than requested, and the finished job keeps the total.
+TEST_F(CollectionImportJobsTest, AJobMadeWithoutATotalRequestsEveryAppendedRow) {
+    const std::string id = startedJob(bookRows(1, 12));
+    Json answer;
+    for (const long long processed : {5, 10, 12}) {
+        answer = jobs().processCollectionImportJob(kTenant, id, 5);
+        EXPECT_EQ(answer["summary"]["processed"], processed);
+        EXPECT_EQ(answer["summary"]["requested"], 12) << processed;
+        EXPECT_EQ(answer["job"]["expectedTotal"], 12) << processed;
+    }
+    EXPECT_EQ(answer["hasMore"], false);
+    EXPECT_EQ(answer["job"]["status"], "completed");
+}
+
+// A call claims its rows a group at a time, each group in a transaction of its own, so that the
+// claim holds the store no longer than one group takes; together the groups claim the call's rows,
+// each once, in their order.
+TEST_F(CollectionImportJobsTest, ACallClaimsItsRowsInGroupsEachItsOwnTransaction) {
+    constexpr int kRows = static_cast<int>(collection::CollectionImportProcessing::kClaimGroupSize) + 5;
+    const std::string id = startedJob(bookRows(1, kRows + 3));
+    std::vector<std::string> statements;
+    Json answer;
+    {
+        const testing::StatementTrace recorded(store());
+        answer = jobs().processCollectionImportJob(kTenant, id, kRows);
+        statements = recorded.statements();
+    }
+    EXPECT_EQ(answer["processed"], kRows);
+    EXPECT_EQ(answer["summary"]["imported"], kRows);
+    EXPECT_EQ(answer["hasMore"], true);
+    EXPECT_EQ(itemText(id, kRows, "status") + "/" + itemText(id, kRows + 1, "status"), "imported/pending");
+    // The claims' updates, and whether a commit came between each and the one before.
+    std::vector<bool> committedBefore;
+    bool committed = false;
+    for (const auto& sql : statements) {
+        if (sql.starts_with("COMMIT")) committed = true;
+        if (sql.find("SET status = 'processing', processing_token = ?") == std::string::npos) continue;
+        committedBefore.push_back(committed);
+        committed = false;
+    }
+    ASSERT_EQ(committedBefore.size(), 2u);
+    EXPECT_TRUE(committedBefore[1]);
+}
+
 TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {
     const std::string id = startedJob(bookRows(1, 3));
     // Any database error inside the row work fails the chunk as a whole.

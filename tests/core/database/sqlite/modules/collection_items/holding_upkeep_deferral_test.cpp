@@ -251,7 +251,8 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsTakenInRowidRangesGetWhatOneStatementG
         }
     });
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'holding' AND id = 'H2'"), 0);
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'holding'"), 5);
+    // H3 to H6 only: H1's own values stood (only its defaults changed), so its row is not written.
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'holding'"), 4);
     EXPECT_EQ(countWhere("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM written GROUP BY what, id)"), 1);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM written WHERE what = 'copy' AND id = 'C2'"), 0);
     EXPECT_EQ(staleValues(), 0);
