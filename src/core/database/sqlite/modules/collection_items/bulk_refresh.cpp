@@ -81,8 +81,8 @@ void bulkRefreshDeleteDerivedRows(sqlite::Connection& executor, const std::vecto
 
 class BulkRefresh {
 public:
-    BulkRefresh(sqlite::Connection& executor, std::string refreshedAt)
-        : _executor(executor), _refreshedAt(std::move(refreshedAt)),
+    BulkRefresh(sqlite::Connection& executor, std::string refreshedAt, bool holdingsNoted = false)
+        : _executor(executor), _refreshedAt(std::move(refreshedAt)), _holdingsNoted(holdingsNoted),
           _summaryRowsKept(holdsRows(executor, derived::DerivedTable::Summary)),
           _indexRowsKept(holdsRows(executor, derived::DerivedTable::SearchIndex)) {}
 
@@ -103,7 +103,7 @@ public:
             if (!liveSet.contains(id)) goneIds.push_back(id);
         }
         // The chunk's rows change the holdings' search text: noted at once, not by a trigger per row.
-        noteHoldingsForSearchText(_executor, chunk);
+        if (!_holdingsNoted) noteHoldingsForSearchText(_executor, chunk);
         bulkRefreshDeleteDerivedRows(_executor, goneIds);
         if (liveIds.empty()) return;
 
@@ -326,6 +326,7 @@ private:
 
     sqlite::Connection& _executor;
     std::string _refreshedAt;
+    bool _holdingsNoted;
     bool _summaryRowsKept;
     bool _indexRowsKept;
 };
@@ -362,7 +363,7 @@ void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction
 }
 
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
-                                                 const LibraryCatalogIdSource& forEachId) {
+                                                 const LibraryCatalogIdSource& forEachId, bool holdingsNoted) {
     std::optional<HoldingSearchTextDeferral> searchText;
     std::optional<BulkRefresh> refresh;
     std::vector<std::string> chunk;
@@ -372,7 +373,7 @@ void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction
         if (!refresh) {
             // As in the import's bulk form: the holdings' search text is rebuilt once, at the end.
             searchText.emplace(transaction);
-            refresh.emplace(transaction, utcNow());
+            refresh.emplace(transaction, utcNow(), holdingsNoted);
         }
         refresh->refreshChunk(chunk);
         chunk.clear();

@@ -48,10 +48,12 @@ void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction
                                                  const std::vector<std::string>& libraryCatalogIds);
 // The same for ids too many to hold at once (the list form above hands its ids over this way):
 // `forEachId` hands them over one by one, in order, and only a chunk of them is held at a time. An
-// id that comes again in a later chunk is refreshed again, to the same rows.
+// id that comes again in a later chunk is refreshed again, to the same rows. `holdingsNoted`: a
+// caller whose bulk write has already noted every one of these holdings for the search-text
+// rebuild at its end (each was inserted while that rebuild was put off) spares the noting again.
 using LibraryCatalogIdSource = std::function<void(const std::function<void(const std::string&)>& take)>;
 void refreshLegacyMigrationCollectionDerivedData(sqlite::Connection& transaction,
-                                                 const LibraryCatalogIdSource& forEachId);
+                                                 const LibraryCatalogIdSource& forEachId, bool holdingsNoted = false);
 
 struct RepairResult {
     std::int64_t processed = 0;

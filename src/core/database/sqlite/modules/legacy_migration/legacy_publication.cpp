@@ -181,6 +181,9 @@ private:
             };
             const bool searchText = held("holding_search_deferral") && db.tableExists("holding_search_pending");
             const bool upkeep = held("holding_upkeep_deferral") && db.tableExists("holding_upkeep_pending");
+            // Every holding this load inserts is noted for the search-text rebuild, by this or by
+            // the trigger, and needs no noting again.
+            if (searchText) publisher._holdingsNotedForSearchText = true;
             if (!searchText && !upkeep) return;
             const auto last = db.queryValue("SELECT IFNULL(MAX(rowid), 0) FROM library_catalogs");
             const auto* rowid = last ? std::get_if<std::int64_t>(&last->storage()) : nullptr;
@@ -260,12 +263,15 @@ private:
         // long before the last holding: each time it spills they are written out, so that the reads
         // by key keep the whole cache instead of its last tenth (half the pages read at 300k).
         sqlite::ChangedPagePacer pacer(_db);
-        collection::refreshLegacyMigrationCollectionDerivedData(_db, [&](const auto& take) {
-            _holdings->forEachHolding([&](const std::string& id) {
-                take(id);
-                pacer.check();
-            });
-        });
+        collection::refreshLegacyMigrationCollectionDerivedData(
+            _db,
+            [&](const auto& take) {
+                _holdings->forEachHolding([&](const std::string& id) {
+                    take(id);
+                    pacer.check();
+                });
+            },
+            _holdingsNotedForSearchText);
         if (searchIndexes) rebuildIndexes(_db, *searchIndexes);
         if (summaryIndexes) rebuildIndexes(_db, *summaryIndexes);
         if (writeOut) sqlite::writeOutChangedPages(_db);
@@ -890,6 +896,8 @@ private:
     RowFields _markedRow;
     // While a plain migration writes the events: the counts told of each one.
     collection::CirculationEventCountsDeferral* _eventCounts = nullptr;
+    // Whether the holdings' load noted each holding it wrote for the search-text rebuild.
+    bool _holdingsNotedForSearchText = false;
     std::unordered_set<std::string> _skippedKeys;
     // The holdings and copies the publication went through, for its later steps.
     std::optional<WrittenHoldings> _holdings;
