@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/collection_items/record_holdings_condition.h"
+#include "core/database/sqlite/changed_page_writeout.h"
 #include "core/database/sqlite/rowid_ranges.h"
 #include "core/database/sqlite/triggers_set_aside.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -35,6 +36,9 @@ bool hasColumn(const std::vector<std::string>& columns, const char* name) {
 // transaction a statement keeps a copy of each page it changes in memory until it ends, which for
 // a whole library's holdings (a publication) grows with the library: about 11 MiB per batch here.
 constexpr std::size_t kHoldingsPerStatement = 25000;
+
+// How many times the page cache a store holds before the batches write their changed pages out.
+constexpr int kWriteOutStoreToCache = 4;
 
 }  // namespace
 
@@ -99,28 +103,43 @@ void finishHoldingUpkeep(sqlite::Connection& db, std::size_t holdingsPerStatemen
     const auto recount = tally && copyReportTallyCountsAnyOf(db, pending) ? &copyReportTallyRecountSql
                                                                           : &copyReportTallyCountSql;
     const bool subjects = holdingSubjectsReady(db);
+    // Each statement reads, by key, trees that grow with the library: the pending ids, the records
+    // and organization records, the copies by holding, the subjects and the tally's holdings, a
+    // random page of each per holding. In a store several times the page cache, the loads before
+    // leave it nine tenths full of changed pages, which it cannot recycle, and each statement
+    // changes a batch's rows on top: those reads were served by the last tenth and went back to the
+    // file again and again (4.2M pages for 1M holdings in the publication's cache). Written out
+    // before the first batch and after each statement, the whole cache serves them (0.3M). In a
+    // smaller store they fit beside the changed pages, and the pages written out would only be
+    // written again later.
+    const bool writeOut = batches.size() > 1 && sqlite::storeOutgrowsPageCache(db, kWriteOutStoreToCache);
+    const auto run = [&](const std::string& sql) {
+        db.execute(sql);
+        if (writeOut) sqlite::writeOutChangedPages(db);
+    };
+    if (writeOut) sqlite::writeOutChangedPages(db);
     for (const auto& batch : batches) {
         if (!assignments.empty()) {
-            db.execute("UPDATE library_catalogs SET " + assignments + " FROM (SELECT lc.rowid AS r" + values +
-                       " FROM library_catalogs lc WHERE " +
-                       (batch ? holdings(batch, "lc.") : std::string("lc.rowid IN ") + kPendingRowids) +
-                       ") s WHERE library_catalogs.rowid = s.r AND (" + differs + ")");
+            run("UPDATE library_catalogs SET " + assignments + " FROM (SELECT lc.rowid AS r" + values +
+                " FROM library_catalogs lc WHERE " +
+                (batch ? holdings(batch, "lc.") : std::string("lc.rowid IN ") + kPendingRowids) +
+                ") s WHERE library_catalogs.rowid = s.r AND (" + differs + ")");
         }
         if (costs) {
-            db.execute("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
-                       copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
-                       " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
-                       holdings(batch, "d.") + copiesBefore +
-                       ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
+            run("UPDATE copies SET acquisition_cost_minor = s.v FROM (SELECT cp.rowid AS r, " +
+                copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
+                " AS v FROM library_catalogs d JOIN copies cp ON cp.library_catalog_id = d.id WHERE " +
+                holdings(batch, "d.") + copiesBefore +
+                ") s WHERE copies.rowid = s.r AND copies.acquisition_cost_minor IS NOT s.v");
         }
         if (subjects) {
-            db.execute(holdingSubjectsRefreshSql(
-                batch ? "(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")" : pending));
+            run(holdingSubjectsRefreshSql(batch ? "(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")"
+                                                : pending));
         }
         if (tally) {
-            db.execute(batch ? recount("(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")",
-                                       "(SELECT rowid FROM library_catalogs WHERE " + holdings(batch, "") + ")")
-                             : recount(pending, kPendingRowids));
+            run(batch ? recount("(SELECT id FROM library_catalogs WHERE " + holdings(batch, "") + ")",
+                                "(SELECT rowid FROM library_catalogs WHERE " + holdings(batch, "") + ")")
+                      : recount(pending, kPendingRowids));
         }
     }
     db.execute("DELETE FROM holding_upkeep_pending");

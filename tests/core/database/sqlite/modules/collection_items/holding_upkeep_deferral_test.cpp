@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/migrations/collection_catalogue_steps.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
@@ -227,9 +228,26 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsTakenInRowidRangesGetWhatOneStatementG
         const auto whole = finishWith(db, 100);
         db.execute("ROLLBACK TO upkeep");
         db.execute("RELEASE upkeep");
-        for (const std::size_t perStatement : {1, 2}) {
+        // Ranges of one holding, then again in a cache smaller than the store, where each statement's
+        // changed pages are written out as it ends, then of two holdings.
+        struct Case {
+            std::size_t perStatement;
+            int cachePages;
+        };
+        for (const auto [perStatement, cachePages] : {Case{1, 0}, Case{1, 10}, Case{2, 0}}) {
+            const auto usualCache = db.queryValue("PRAGMA cache_size")->toJson().get<long long>();
+            if (cachePages > 0) db.execute("PRAGMA cache_size = " + std::to_string(cachePages));
+            int written = 0;
+            int highest = 0;
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 1);
             const StatementTrace trace(store());
-            EXPECT_EQ(finishWith(db, perStatement), whole) << perStatement;
+            EXPECT_EQ(finishWith(db, perStatement), whole) << perStatement << " " << cachePages;
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
+            db.execute("PRAGMA cache_size = " + std::to_string(usualCache));
+            // In the small cache the batches' pages reach the file before the rollback below takes
+            // them back; in the usual one, which holds the store, none is written before the commit.
+            if (cachePages > 0) EXPECT_GT(written, 0);
+            if (cachePages == 0) EXPECT_EQ(written, 0) << perStatement;
             std::vector<std::string> ranged;
             for (const auto& sql : trace.statements()) {
                 // The recount's statements come from one text and keep the space after each ";".
