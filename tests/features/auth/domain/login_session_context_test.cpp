@@ -150,9 +150,9 @@ TEST_F(LoginSessionContextTest, LocalUsableAccessNamesRoleTenantAndLibrary) {
     EXPECT_EQ(config->activeLibraryId(), "local-main-library");
     EXPECT_EQ(config->establishmentName(), "City Library");
     EXPECT_EQ(config->establishmentLogoUrl(), "/logos/main.png");
-    ASSERT_EQ(library.libraryRequests.size(), 1u);
-    EXPECT_EQ(library.libraryRequests[0].first, "local-organization");
-    EXPECT_EQ(library.libraryRequests[0].second, "42");
+    ASSERT_EQ(library.libraryRequests().size(), 1u);
+    EXPECT_EQ(library.libraryRequests()[0].first, "local-organization");
+    EXPECT_EQ(library.libraryRequests()[0].second, "42");
 }
 
 TEST_F(LoginSessionContextTest, UndoingASignInClearsTheSessionAndTheActor) {
