@@ -125,8 +125,14 @@ struct AppConfigFakes {
     std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
     std::shared_ptr<InMemoryBusinessProfileStore> profile = std::make_shared<InMemoryBusinessProfileStore>(log);
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::vector<SessionActor> actors;
     std::optional<std::string> restoredTenant;
+
+    // The actors handed to the local store, in order. AppConfig hands one over from whichever
+    // thread changed the session or the library, and a screen's header does that from a worker.
+    std::vector<SessionActor> actors() const {
+        std::lock_guard lock(_actorsMutex);
+        return _actors;
+    }
 
     AppConfigDependencies dependencies() {
         AppConfigDependencies d;
@@ -135,7 +141,10 @@ struct AppConfigFakes {
         d.createCloudBackupService = [](AppConfig&) { return std::make_unique<IdleCloudBackupService>(); };
         d.businessProfile = profile;
         d.initLocalDatabase = [log = log] { log->add("database.init"); };
-        d.setLocalActor = [this](const SessionActor& actor) { actors.push_back(actor); };
+        d.setLocalActor = [this](const SessionActor& actor) {
+            std::lock_guard lock(_actorsMutex);
+            _actors.push_back(actor);
+        };
         d.clearLocalCredentials = [log = log] { log->add("credentials.clearLocal"); };
         d.acknowledgeRestoredSession = [log = log] { log->add("restore.acknowledge"); };
         d.restoredTenantId = [this] { return restoredTenant; };
@@ -146,6 +155,10 @@ struct AppConfigFakes {
         d.clock = clock;
         return d;
     }
+
+private:
+    mutable std::mutex _actorsMutex;
+    std::vector<SessionActor> _actors;
 };
 
 }  // namespace shelvora::testing

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,7 +17,13 @@ class StubLibraryService final : public LibraryService {
 public:
     std::vector<Tenant> tenants;
     std::vector<Library> libraries;
-    std::vector<std::pair<std::string, std::optional<std::string>>> libraryRequests;  // tenant, user
+    using LibraryRequest = std::pair<std::string, std::optional<std::string>>;  // tenant, user
+    // A screen and each page's header load their organization on workers of their own, so the
+    // libraries can be asked for from several threads at once.
+    std::vector<LibraryRequest> libraryRequests() const {
+        std::lock_guard lock(_requestsMutex);
+        return _libraryRequests;
+    }
 
     bool failTenants = false;
 
@@ -26,7 +33,10 @@ public:
     }
     std::vector<Library> getLibraries(const std::string& tenantId, const std::optional<std::string>& userId,
                                       const std::optional<std::string>&) override {
-        libraryRequests.emplace_back(tenantId, userId);
+        {
+            std::lock_guard lock(_requestsMutex);
+            _libraryRequests.emplace_back(tenantId, userId);
+        }
         return libraries;
     }
     Library createLibrary(const std::string&, const std::string&, const std::string&, const nlohmann::ordered_json&,
@@ -84,6 +94,10 @@ public:
         dna.answers = answers;
         return dna;
     }
+
+private:
+    mutable std::mutex _requestsMutex;
+    std::vector<LibraryRequest> _libraryRequests;
 };
 
 }  // namespace shelvora::testing

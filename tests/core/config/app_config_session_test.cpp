@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <thread>
+
 #include "app_config_fixture.h"
 
 namespace shelvora::testing {
@@ -92,7 +95,7 @@ TEST_F(AppConfigTest, SessionUserKeepsUsableLibraryIdsAndOneAccessPerLibrary) {
     // No active library yet: the role stays, the permissions are withheld.
     EXPECT_EQ(config->sessionRole(), "librarian");
     EXPECT_TRUE(config->sessionPermissions().empty());
-    EXPECT_EQ(_fakes.actors, (std::vector<SessionActor>{{"u-1", false, {"a", "b", " c"}, {}}}));
+    EXPECT_EQ(_fakes.actors(), (std::vector<SessionActor>{{"u-1", false, {"a", "b", " c"}, {}}}));
 
     // A sign-in that passes no role, rights or libraries leaves none of the previous ones.
     config->setSessionUser({.userId = "u-1"});
@@ -100,7 +103,7 @@ TEST_F(AppConfigTest, SessionUserKeepsUsableLibraryIdsAndOneAccessPerLibrary) {
     EXPECT_EQ(config->sessionRole(), std::nullopt);
     EXPECT_TRUE(config->sessionLibraryIds().empty());
     EXPECT_TRUE(config->sessionLibraryAccess().empty());
-    EXPECT_EQ(_fakes.actors.back(), (SessionActor{"u-1", false, {}, {}}));
+    EXPECT_EQ(_fakes.actors().back(), (SessionActor{"u-1", false, {}, {}}));
 }
 
 TEST_F(AppConfigTest, ActiveLibraryGivesStaffTheRoleAndPermissionsOfThatLibrary) {
@@ -118,31 +121,31 @@ TEST_F(AppConfigTest, ActiveLibraryGivesStaffTheRoleAndPermissionsOfThatLibrary)
     config->setActiveLibraryId("B");
     EXPECT_EQ(config->sessionRole(), "manager");
     EXPECT_TRUE(config->hasPermission("circulation.issue"));
-    EXPECT_EQ(_fakes.actors.back(),
+    EXPECT_EQ(_fakes.actors().back(),
               (SessionActor{"u-1", false, {"A", "B"}, {"members.view", "circulation.issue"}}));
 
     config->setActiveLibraryId("C");
     EXPECT_EQ(config->sessionRole(), "manager");
     EXPECT_TRUE(config->sessionPermissions().empty());
     EXPECT_FALSE(config->hasPermission("members.view"));
-    EXPECT_EQ(_fakes.actors.back(), (SessionActor{"u-1", false, {"A", "B"}, {}}));
+    EXPECT_EQ(_fakes.actors().back(), (SessionActor{"u-1", false, {"A", "B"}, {}}));
 
     config->setActiveLibraryId(std::nullopt);
     EXPECT_TRUE(config->sessionPermissions().empty());
-    EXPECT_EQ(_fakes.actors.size(), 5u);  // the sign-in and four library changes
+    EXPECT_EQ(_fakes.actors().size(), 5u);  // the sign-in and four library changes
 }
 
 TEST_F(AppConfigTest, TheSignedInOrganizationReachesTheLocalStore) {
     auto config = make();
     config->setTenantId("org-1");
-    EXPECT_TRUE(_fakes.actors.empty()) << "nobody signed in yet";
+    EXPECT_TRUE(_fakes.actors().empty()) << "nobody signed in yet";
     config->setSessionUser({.userId = "u-1"});
-    EXPECT_EQ(_fakes.actors.back().tenantId, "org-1");
+    EXPECT_EQ(_fakes.actors().back().tenantId, "org-1");
     config->setTenantId("org-2");
-    EXPECT_EQ(_fakes.actors.back().tenantId, "org-2");
-    const auto calls = _fakes.actors.size();
+    EXPECT_EQ(_fakes.actors().back().tenantId, "org-2");
+    const auto calls = _fakes.actors().size();
     config->setTenantId("org-2");
-    EXPECT_EQ(_fakes.actors.size(), calls) << "an unchanged organization changes nothing";
+    EXPECT_EQ(_fakes.actors().size(), calls) << "an unchanged organization changes nothing";
 }
 
 TEST_F(AppConfigTest, AnAdministratorKeepsFullAccessInEveryLibrary) {
@@ -156,7 +159,29 @@ TEST_F(AppConfigTest, AnAdministratorKeepsFullAccessInEveryLibrary) {
     config->setActiveLibraryId("B");
     EXPECT_EQ(config->sessionRole(), "admin");
     EXPECT_TRUE(config->hasPermission("settings.manage"));
-    EXPECT_TRUE(_fakes.actors.back().hasFullAccess);
+    EXPECT_TRUE(_fakes.actors().back().hasFullAccess);
+}
+
+TEST_F(AppConfigTest, LibraryChangesFromSeveralWorkersAtOnceEachReachTheLocalStore) {
+    // Each page's header stores the organization and library it loaded from a worker of its own,
+    // so several changes can arrive together.
+    auto config = make();
+    config->setSessionUser({.userId = "u-1", .role = "admin"});
+    const auto before = _fakes.actors().size();
+    constexpr int kWorkers = 16;
+    constexpr int kChanges = 200;
+    std::latch ready(kWorkers);
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        workers.emplace_back([&config, &ready, worker] {
+            ready.arrive_and_wait();
+            for (int change = 0; change < kChanges; ++change) {
+                config->setActiveLibraryId("library-" + std::to_string(worker));
+            }
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(_fakes.actors().size(), before + kWorkers * kChanges);
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST_F(LoginSessionContextTest, CloudOwnerIsAdministratorOfTheFirstOwnedTenantAn
     EXPECT_EQ(config->establishmentName(), "Own Org");
     EXPECT_EQ(config->establishmentLogoUrl(), "https://x/logo.png");
     EXPECT_EQ(config->activeLibraryId(), "kept-library");
-    ASSERT_FALSE(_fakes.actors.empty());
-    EXPECT_TRUE(_fakes.actors.back().hasFullAccess);
+    ASSERT_FALSE(_fakes.actors().empty());
+    EXPECT_TRUE(_fakes.actors().back().hasFullAccess);
 }
 
 TEST_F(LoginSessionContextTest, CloudStaffTakesTheFirstAccessRoleEvenWhenBlockedAndTheFirstUsableTenant) {
@@ -79,7 +79,7 @@ TEST_F(LoginSessionContextTest, CloudStaffTakesTheFirstAccessRoleEvenWhenBlocked
     EXPECT_EQ(config->sessionLibraryIds(), (Strings{"l3", "l2"}));
     EXPECT_EQ(config->tenantId(), "t-2");
     EXPECT_FALSE(config->activeLibraryId().has_value());  // the access carries no library
-    EXPECT_FALSE(_fakes.actors.back().hasFullAccess);
+    EXPECT_FALSE(_fakes.actors().back().hasFullAccess);
 }
 
 TEST_F(LoginSessionContextTest, CloudAccessWithItsLibraryMakesItTheActiveLibrary) {
@@ -127,7 +127,7 @@ TEST_F(LoginSessionContextTest, LocalUserWithoutUsableAccessFallsBackByRoleTenan
         EXPECT_EQ(fresh->tenantId(), c.tenant);
         EXPECT_FALSE(fresh->activeLibraryId().has_value());
         EXPECT_EQ(fresh->establishmentName(), c.name);
-        EXPECT_EQ(_fakes.actors.back().hasFullAccess, c.systemAdmin);
+        EXPECT_EQ(_fakes.actors().back().hasFullAccess, c.systemAdmin);
     }
 }
 
@@ -150,9 +150,9 @@ TEST_F(LoginSessionContextTest, LocalUsableAccessNamesRoleTenantAndLibrary) {
     EXPECT_EQ(config->activeLibraryId(), "local-main-library");
     EXPECT_EQ(config->establishmentName(), "City Library");
     EXPECT_EQ(config->establishmentLogoUrl(), "/logos/main.png");
-    ASSERT_EQ(library.libraryRequests.size(), 1u);
-    EXPECT_EQ(library.libraryRequests[0].first, "local-organization");
-    EXPECT_EQ(library.libraryRequests[0].second, "42");
+    ASSERT_EQ(library.libraryRequests().size(), 1u);
+    EXPECT_EQ(library.libraryRequests()[0].first, "local-organization");
+    EXPECT_EQ(library.libraryRequests()[0].second, "42");
 }
 
 TEST_F(LoginSessionContextTest, UndoingASignInClearsTheSessionAndTheActor) {
@@ -161,7 +161,7 @@ TEST_F(LoginSessionContextTest, UndoingASignInClearsTheSessionAndTheActor) {
     undoSignIn(*config, nullptr);
     EXPECT_FALSE(config->sessionUserId().has_value());
     EXPECT_FALSE(config->sessionRole().has_value());
-    EXPECT_EQ(_fakes.actors.back(), SessionActor{});
+    EXPECT_EQ(_fakes.actors().back(), SessionActor{});
 }
 
 TEST(StaffGate, DecidesByForcedChangeThenTheActiveLibraryThenTheFirstAccess) {

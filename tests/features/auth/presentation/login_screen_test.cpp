@@ -142,8 +142,8 @@ TEST_F(LoginScreenTest, AFailureAfterTheSignInUndoesTheSession) {
     EXPECT_EQ(auth->calls().back(), "logout");
     EXPECT_FALSE(config->sessionUserId().has_value());
     EXPECT_FALSE(config->sessionRole().has_value());
-    ASSERT_FALSE(fakes.actors.empty());
-    EXPECT_EQ(fakes.actors.back(), SessionActor{});
+    ASSERT_FALSE(fakes.actors().empty());
+    EXPECT_EQ(fakes.actors().back(), SessionActor{});
     EXPECT_FALSE(screen->isLoading());
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <latch>
+#include <thread>
 
 #include "support/stub_library_service.h"
 #include "support/test_environment.h"
@@ -71,8 +73,27 @@ TEST_F(OrganizationLoadTest, AnUnknownStoredTenantGivesTheFirstAndIsStored) {
     const auto context = load();
     EXPECT_EQ(context.tenantId, "t1");
     EXPECT_EQ(context.tenantIdToStore, "t1");
-    ASSERT_EQ(service.libraryRequests.size(), 1u);
-    EXPECT_EQ(service.libraryRequests[0].first, "t1");
+    ASSERT_EQ(service.libraryRequests().size(), 1u);
+    EXPECT_EQ(service.libraryRequests()[0].first, "t1");
+}
+
+TEST_F(OrganizationLoadTest, LoadsFromSeveralWorkersAtOnceEachAskForTheLibraries) {
+    // The screen and each page's header load the organization on workers of their own.
+    service.tenants = {{"t1", "City Library", std::nullopt}};
+    service.libraries = {contextLibrary("b1", "Main")};
+    inputs.tenantId = "t1";
+    constexpr int kWorkers = 16;
+    constexpr int kLoads = 2000;
+    std::latch ready(kWorkers);
+    std::vector<std::thread> workers;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        workers.emplace_back([this, &ready] {
+            ready.arrive_and_wait();
+            for (int at = 0; at < kLoads; ++at) EXPECT_EQ(load().tenantId, "t1");
+        });
+    }
+    for (auto& worker : workers) worker.join();
+    EXPECT_EQ(service.libraryRequests().size(), std::size_t{kWorkers * kLoads});
 }
 
 TEST_F(OrganizationLoadTest, AnUnlistedStoredLibraryGivesTheFirstInServiceOrder) {

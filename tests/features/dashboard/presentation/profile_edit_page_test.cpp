@@ -93,7 +93,7 @@ TEST_F(ProfileEditPageTest, SaveIsEnabledOnlyByRealChangesAndKeepsTheSessionsUse
     EXPECT_EQ(config->sessionUserId(), "7");
     EXPECT_EQ(config->sessionRole(), "system_admin");
     EXPECT_EQ(config->sessionLibraryIds(), (std::vector<std::string>{"local-main-library"}));
-    EXPECT_EQ(fakes.actors.back().userId, "7");
+    EXPECT_EQ(fakes.actors().back().userId, "7");
     EXPECT_FALSE(page->saveProfileButton()->isEnabled());
 }
 
