@@ -29,29 +29,13 @@ std::string rebuildKeyCondition(std::string_view key, std::string_view keys, boo
     return std::string(wholeFill ? "+" : "") + std::string(key) + " IN (" + std::string(keys) + ")";
 }
 
-namespace {
-
-// The engine's own values when the config table names none.
-constexpr long long kUsualHashSize = 1024 * 1024;
-constexpr long long kUsualAutoMerge = 4;
-
-long long configValue(Connection& db, const std::string& table, const char* key, long long fallback) {
-    return textIndexSetting(db, table, key, fallback);
-}
-
-void setConfigValue(Connection& db, const std::string& table, const char* key, long long value) {
-    setTextIndexSetting(db, table, key, value);
-}
-
-}  // namespace
-
 TextIndexBulkFill::TextIndexBulkFill(Connection& db, std::string_view table, long long hashSize)
     : _db(db), _table(table) {
     if (!db.tableExists(table) || !db.tableExists(_table + "_config")) return;
-    const Usual usual{configValue(db, _table, "hashsize", kUsualHashSize),
-                      configValue(db, _table, "automerge", kUsualAutoMerge)};
-    setConfigValue(db, _table, "hashsize", std::max(usual.hashSize, hashSize));
-    setConfigValue(db, _table, "automerge", 0);
+    const Usual usual{textIndexSetting(db, _table, "hashsize", kTextIndexUsualHashSize),
+                      textIndexSetting(db, _table, "automerge", kTextIndexUsualAutoMerge)};
+    setTextIndexSetting(db, _table, "hashsize", std::max(usual.hashSize, hashSize));
+    setTextIndexSetting(db, _table, "automerge", 0);
     _usual = usual;
 }
 
@@ -67,8 +51,8 @@ void TextIndexBulkFill::restore() {
     if (!_usual) return;
     const Usual usual = *_usual;
     _usual.reset();
-    setConfigValue(_db, _table, "hashsize", usual.hashSize);
-    setConfigValue(_db, _table, "automerge", usual.autoMerge);
+    setTextIndexSetting(_db, _table, "hashsize", usual.hashSize);
+    setTextIndexSetting(_db, _table, "automerge", usual.autoMerge);
 }
 
 bool mergeTextIndexSegmentsStep(Connection& db, std::string_view table, int pages) {

@@ -28,7 +28,9 @@ struct PauseSetting {
     long long usual;
     long long paused;
 };
-constexpr PauseSetting kPauseSettings[] = {{"automerge", 4, 0}, {"usermerge", 4, 16}, {"crisismerge", 16, 64}};
+constexpr PauseSetting kPauseSettings[] = {{"automerge", kTextIndexUsualAutoMerge, 0},
+                                           {"usermerge", kTextIndexUsualUserMerge, 16},
+                                           {"crisismerge", kTextIndexUsualCrisisMerge, 64}};
 
 std::string pauseNoteKey(const std::string& table) { return "text_index_merge_pause:" + table; }
 
@@ -58,14 +60,6 @@ bool pausable(Connection& db, const std::string& table) {
     return db.tableExists(table) && db.tableExists(table + "_config") && db.tableExists("sys_metadata");
 }
 
-void setIndexSetting(Connection& db, const std::string& table, const char* name, long long value) {
-    setTextIndexSetting(db, table, name, value);
-}
-
-long long storedIndexSetting(Connection& db, const std::string& table, const PauseSetting& setting) {
-    return textIndexSetting(db, table, setting.name, setting.usual);
-}
-
 std::optional<nlohmann::json> pauseNote(Connection& db, const std::string& table) {
     const auto stored = db.queryValue("SELECT value FROM sys_metadata WHERE key = ?", {pauseNoteKey(table)});
     if (!stored || !std::holds_alternative<std::string>(stored->storage())) return std::nullopt;
@@ -83,7 +77,7 @@ std::string pauseNoteToken(const nlohmann::json& note) {
 void restoreNotedSettings(Connection& db, const std::string& table, const nlohmann::json& note) {
     for (const auto& setting : kPauseSettings) {
         const auto value = note.find(setting.name);
-        setIndexSetting(db, table, setting.name,
+        setTextIndexSetting(db, table, setting.name,
                         value != note.end() && value->is_number_integer() ? value->get<long long>() : setting.usual);
     }
     db.execute("DELETE FROM sys_metadata WHERE key = ?", {pauseNoteKey(table)});
@@ -133,13 +127,13 @@ void TextIndexMergePause::pause() {
         // Another rewrite of this program has paused the merges already and merges at its end.
         if (pauseNote(db, _table)) return;
         nlohmann::json note = {{"token", _token}};
-        for (const auto& setting : kPauseSettings) note[setting.name] = storedIndexSetting(db, _table, setting);
+        for (const auto& setting : kPauseSettings) note[setting.name] = textIndexSetting(db, _table, setting.name, setting.usual);
         const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                              currentStoreClock().now().time_since_epoch())
                              .count();
         db.execute("INSERT OR REPLACE INTO sys_metadata (key, value, updated_at) VALUES (?, ?, ?)",
                    {pauseNoteKey(_table), note.dump(), static_cast<std::int64_t>(now)});
-        for (const auto& setting : kPauseSettings) setIndexSetting(db, _table, setting.name, setting.paused);
+        for (const auto& setting : kPauseSettings) setTextIndexSetting(db, _table, setting.name, setting.paused);
         // Known as running before the transaction ends, so no other work of this program undoes it.
         setPauseRunning(_token, true);
         _paused = true;

@@ -12,8 +12,7 @@ namespace shelvora::sqlite {
 
 namespace {
 
-// The engine's own values where the config table names none.
-constexpr long long kEngineUserMerge = 4;
+// The most segments the engine takes for a level to merge.
 constexpr long long kMostUserMergeSegments = 16;
 
 }  // namespace
@@ -35,7 +34,7 @@ bool mergeTextIndexStep(Connection& db, std::string_view table, const TextIndexM
     if (!db.tableExists(name)) return false;
     const TextIndexStructure structure = readTextIndexStructure(db, name);
     // The engine merges levels of at least this many segments.
-    const long long minimum = textIndexSetting(db, name, "usermerge", kEngineUserMerge);
+    const long long minimum = textIndexSetting(db, name, "usermerge", kTextIndexUsualUserMerge);
     const int level = structure.levelToMerge(static_cast<int>(minimum));
     if (level < 0) return false;
     const long long input = structure.inputPages(level);

@@ -13,6 +13,12 @@ class Connection;
 // seconds. Such levels are left as they are until the index holds more segments in all than the
 // limits allow, which keeps searches reading a bounded number of them.
 
+// The engine's own values where an index's config table names none.
+inline constexpr long long kTextIndexUsualAutoMerge = 4;
+inline constexpr long long kTextIndexUsualUserMerge = 4;
+inline constexpr long long kTextIndexUsualCrisisMerge = 16;
+inline constexpr long long kTextIndexUsualHashSize = 1024 * 1024;
+
 // Segments at which a write merges its level itself whatever the other settings say, while its
 // writes add their segments without merging (TextIndexWritesApart); the steps keep every level
 // well below it.

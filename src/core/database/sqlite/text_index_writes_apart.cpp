@@ -8,22 +8,14 @@
 
 namespace shelvora::sqlite {
 
-namespace {
-
-// The engine's own values where the config table names none.
-constexpr long long kEngineAutoMerge = 4;
-constexpr long long kEngineCrisisMerge = 16;
-
-}  // namespace
-
 TextIndexWritesApart::TextIndexWritesApart(Connection& db, std::span<const char* const> tables) : _db(db) {
     if (!db.inTransaction()) return;
     for (const char* table : tables) {
         const std::string name(table);
         if (!db.tableExists(name) || !db.tableExists(name + "_config")) continue;
-        const long long autoMerge = textIndexSetting(db, name, "automerge", kEngineAutoMerge);
+        const long long autoMerge = textIndexSetting(db, name, "automerge", kTextIndexUsualAutoMerge);
         if (autoMerge == 0) continue;
-        const long long crisisMerge = textIndexSetting(db, name, "crisismerge", kEngineCrisisMerge);
+        const long long crisisMerge = textIndexSetting(db, name, "crisismerge", kTextIndexUsualCrisisMerge);
         setTextIndexSetting(db, name, "automerge", 0);
         // A level the index's imports left near the usual crisis level would otherwise be merged
         // whole by the segment this write adds.
