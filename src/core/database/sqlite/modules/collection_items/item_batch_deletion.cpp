@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/errors/errors.h"
@@ -137,8 +138,8 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
         const auto ids = batch::distinctTexts(given);
         _database.requireCurrentActorPermission("collections.delete");
         _schema.ensureTables();
-        _database.executeTransaction(
-            [&](sqlite::Connection& tx) {
+        sqlite::executeTransactionWithJournalsInMemory(
+            _database, [&](sqlite::Connection& tx) {
                 const SessionActorScope actor(tx, _database.currentActorId());
                 // The deleted books' text leaves the search indexes without a merge.
                 sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
