@@ -6,12 +6,15 @@
 // after it moved its catalogue in. Second Arg: 0 the book's creation is timed, 1 an edit of its record
 // (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
 // store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
-// same in both (for an edit or deletion, with the book's creation).
+// same in both (for an edit or deletion, with the book's creation; "timedPages…" without it).
+// "cpuMsPerBook" is the timed write's own CPU time on this thread.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
+#include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -34,6 +37,13 @@
 namespace {
 
 using shelvora::collection::Json;
+
+// This thread's CPU time in milliseconds: the write's own work, without its waits for the disk.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // Rows of one book each with one copy, imported into L1 through the import's calls.
 void importIntoL1(shelvora::SqliteDatabase& store, int total) {
@@ -111,8 +121,15 @@ void BM_OneBookByHand(benchmark::State& state) {
     const double hitsBefore = pages(SQLITE_DBSTATUS_CACHE_HIT);
     const double missesBefore = pages(SQLITE_DBSTATUS_CACHE_MISS);
     const double writesBefore = pages(SQLITE_DBSTATUS_CACHE_WRITE);
+    // The timed write's own pages asked, read and written (an edit or deletion without the book's
+    // creation).
+    const auto cachePages = [&] {
+        return std::array<double, 3>{pages(SQLITE_DBSTATUS_CACHE_HIT) + pages(SQLITE_DBSTATUS_CACHE_MISS),
+                                     pages(SQLITE_DBSTATUS_CACHE_MISS), pages(SQLITE_DBSTATUS_CACHE_WRITE)};
+    };
+    std::array<double, 3> timedPages{};
     int book = 0;
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         Json payload = {{"tenant_id", "local-organization"},
                         {"libraryIds", Json::array({"L1"})},
@@ -121,29 +138,42 @@ void BM_OneBookByHand(benchmark::State& state) {
                         {"dataFields", {{"basic", {{"title", "By hand " + std::to_string(++book)}, {"author", "A. Author"}}}}},
                         {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack A"}}})}};
         const int operation = static_cast<int>(state.range(1));
+        auto pagesStarted = cachePages();
         auto started = std::chrono::steady_clock::now();
+        double cpuStarted = threadCpuMs();
         const Json created = creation.createCollectionItemRow(payload);
         if (operation == 1) {
+            pagesStarted = cachePages();
             started = std::chrono::steady_clock::now();
+            cpuStarted = threadCpuMs();
             benchmark::DoNotOptimize(shelvora::collection::CatalogRecordUpdate(*copy.store).updateCollectionItemCatalogRow(
                 "local-organization", created["id"].get<std::string>(),
                 {{"basic", {{"title", "Edited " + std::to_string(book)}, {"author", "A. Author"}}}}, "book",
                 std::string("Book")));
         } else if (operation == 2) {
+            pagesStarted = cachePages();
             started = std::chrono::steady_clock::now();
+            cpuStarted = threadCpuMs();
             benchmark::DoNotOptimize(
                 shelvora::collection::ItemBatchDeletion(*copy.store, copy.store->collectionItems().schema())
                     .batchDeleteCollectionItemRows("local-organization", {created["id"].get<std::string>()}));
         }
+        cpu += threadCpuMs() - cpuStarted;
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        const auto pagesNow = cachePages();
+        for (std::size_t i = 0; i < timedPages.size(); ++i) timedPages[i] += pagesNow[i] - pagesStarted[i];
     }
     state.counters["msPerBook"] = total / static_cast<double>(book);
+    state.counters["cpuMsPerBook"] = cpu / static_cast<double>(book);
     // Pages asked of the cache, and those it had to read from the file (a large store's pages are
     // mostly not cached): the first should not grow with the library.
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
     state.counters["pagesPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / book;
     state.counters["pagesReadPerBook"] = misses / book;
     state.counters["pagesWrittenPerBook"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writesBefore) / book;
+    state.counters["timedPagesPerBook"] = timedPages[0] / book;
+    state.counters["timedPagesReadPerBook"] = timedPages[1] / book;
+    state.counters["timedPagesWrittenPerBook"] = timedPages[2] / book;
     // The collections page's search and the desk's lookup over what the books left (untimed
     // above): a word one book has and a word every imported title has.
     const auto searches = searchTimes(*copy.store, book);

@@ -5,9 +5,10 @@
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/changed_column_update.h"
-#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/text_index_writes_apart.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/text.h"
@@ -18,6 +19,10 @@ namespace shelvora::collection {
 namespace {
 
 constexpr const char* kUpdatePermission = "collections.update";
+
+// An edit changes the organization's record and the holding, never the shared record whose text
+// the catalogue's own index holds.
+constexpr const char* kEditedTextIndexes[] = {"holding_search_fts"};
 
 Json memberOr(const Json& map, const char* key, Json fallback) {
     if (map.is_object() && map.contains(key)) return map[key];
@@ -45,10 +50,13 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
         [&](sqlite::Connection& db) { _database.collectionItems().schema().ensureTables(db); });
 
     const Json newName = materialTypeName ? Json(*materialTypeName) : Json(nullptr);
-    _database.executeTransaction([&](sqlite::Connection& tx) {
+    sqlite::executeTransactionWithJournalsInMemory(_database, [&](sqlite::Connection& tx) {
         const SessionActorScope actor(tx, _database.currentActorId());
-        // The edit's new text adds its segments to the search indexes and merges none.
-        sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
+        // The edit's new text adds its segment to the search index and merges none.
+        sqlite::TextIndexWritesApart writesApart(tx, kEditedTextIndexes);
+        // The holding's row and then its copies' summary change its search text: written once, at
+        // the end, it leaves one segment instead of one per rewrite.
+        HoldingSearchTextDeferral searchText(tx);
         const auto row = tx.queryOne(
             "SELECT * FROM library_catalogs WHERE tenant_id = ? AND id = ? AND deleted_at IS NULL LIMIT 1",
             {tenantId, libraryCatalogId});
@@ -121,6 +129,7 @@ Json CatalogRecordUpdate::updateCollectionItemCatalogRow(const std::string& tena
                                {"material_type_key", materialTypeKey},
                                {"material_type_name", newName},
                                {"data_fields", objectOrEmpty(memberOr(metadata, "dataFields", Json::object()))}};
+        searchText.finish();
         _database.audit().recordAudit(tx, audit);
         writesApart.finish();
     });

@@ -189,9 +189,40 @@ void rebuildPendingHoldingSearchText(sqlite::Connection& db) {
 
 }  // namespace
 
+namespace {
+
+// The rebuild of the one noted holding of a store holding the text of at least two others (a
+// book typed in or edited): its row is written in place by one statement, so the index takes its
+// old terms out and its new ones in within one segment (as a delete and an insert its next
+// statement would first write the old terms' removal as a segment of its own), and a text that
+// did not change is not written at all. False, writing nothing, in a smaller store, where the
+// rebuild fills the index whole.
+bool rewritesOneHoldingInPlace(sqlite::Connection& db) {
+    const std::string pendingIds = "SELECT library_catalog_id FROM holding_search_pending";
+    const auto others = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM holding_search_text WHERE library_catalog_id "
+                                      "NOT IN (" + pendingIds + ") LIMIT 2)");
+    if (!others || others->toJson().get<long long>() < 2) return false;
+    // A holding removed since it was noted leaves no text (its deletion's trigger took it already).
+    db.execute("DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT p.library_catalog_id FROM "
+               "holding_search_pending p WHERE NOT EXISTS (SELECT 1 FROM library_catalogs lc WHERE lc.id = "
+               "p.library_catalog_id))");
+    db.execute("INSERT INTO holding_search_text (library_catalog_id, body) " +
+               holdingSearchRebuildSelect(sqlite::rebuildKeyCondition("lc.id", pendingIds, false)) +
+               " WHERE true ON CONFLICT (library_catalog_id) DO UPDATE SET body = excluded.body WHERE body IS NOT "
+               "excluded.body");
+    return true;
+}
+
+}  // namespace
+
 // Rewrites the text of every holding a deferred bulk write noted, then ends the deferral.
 void rebuildNotedHoldingSearchText(sqlite::Connection& db, std::size_t holdingsPerStatement) {
     const auto pending = db.queryValue("SELECT COUNT(*) FROM holding_search_pending")->toJson().get<long long>();
+    if (pending == 1 && rewritesOneHoldingInPlace(db)) {
+        db.execute("DELETE FROM holding_search_pending");
+        db.execute("DELETE FROM holding_search_deferral");
+        return;
+    }
     db.execute(
         "DELETE FROM holding_search_text WHERE library_catalog_id IN (SELECT library_catalog_id FROM "
         "holding_search_pending)");

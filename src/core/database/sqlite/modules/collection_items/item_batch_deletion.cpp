@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_events.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/errors/errors.h"
@@ -137,14 +138,21 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
         const auto ids = batch::distinctTexts(given);
         _database.requireCurrentActorPermission("collections.delete");
         _schema.ensureTables();
-        _database.executeTransaction(
-            [&](sqlite::Connection& tx) {
-                const SessionActorScope actor(tx, _database.currentActorId());
-                // The deleted books' text leaves the search indexes without a merge.
-                sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
-                outcome = deleteItems(_database, tx, trim(tenantId), ids);
-                writesApart.finish();
-            });
+        const auto work = [&](sqlite::Connection& tx) {
+            const SessionActorScope actor(tx, _database.currentActorId());
+            // The deleted books' text leaves the search indexes without a merge.
+            sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
+            outcome = deleteItems(_database, tx, trim(tenantId), ids);
+            writesApart.finish();
+        };
+        // One book's deletion keeps its statement journals in memory. A batch's statements each
+        // change the pages of every copy of up to 500 books, and their journals stay on the
+        // temporary files, whose memory is bounded.
+        if (ids.size() == 1) {
+            sqlite::executeTransactionWithJournalsInMemory(_database, work);
+        } else {
+            _database.executeTransaction(work);
+        }
         if (outcome.deleted > 0) _database.markAsDirty();
     }
     return Json{{"deleted", outcome.deleted},

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
 #include "core/database/sqlite/modules/collection_items/copy_rows.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/text_index_writes_apart.h"
 #include "core/errors/errors.h"
@@ -110,7 +111,7 @@ Json ItemCreation::createCollectionItemRow(Json& payload, const CreateCollection
     } else {
         _database.withConnection([&](sqlite::Connection& db) { prepare(db); });
         mapCopyIdentifierRace([&] {
-            _database.executeTransaction([&](sqlite::Connection& transaction) {
+            sqlite::executeTransactionWithJournalsInMemory(_database, [&](sqlite::Connection& transaction) {
                 // Every copy of the item runs the same statements: each is prepared once.
                 const sqlite::StatementCacheScope keptStatements(transaction);
                 // A book typed in adds its segments to the search indexes and merges none.

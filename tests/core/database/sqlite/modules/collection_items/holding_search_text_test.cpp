@@ -759,6 +759,73 @@ TEST_F(HoldingSearchTextTest, BooksTypedInAreFoundAtOnceAndTheMergesAtIdleAnswer
     EXPECT_EQ(answersWithIds(filters), unmerged);
 }
 
+// A book's edit rewrites its holding's text once: the index gains one segment and the record
+// index, whose text the edit leaves alone, none. What the screens read is what it was plus the new
+// title: the copy, the copies' summary and the identifiers as they were, and the search finds the
+// new title and no longer the one it replaced (the shared record keeps the title it came with).
+TEST_F(HoldingSearchTextTest, AnEditRewritesItsHoldingsTextOnceAndLeavesTheRestAsItWas) {
+    itemBy("Shelved first", "Writer A", {"L1"}, Json::array({copyRow("FIRST-1")}));
+    itemBy("Shelved second", "Writer B", {"L1"}, Json::array({copyRow("SECOND-1")}));
+    const std::string id = itemBy("First wording", "Writer C", {"L1"}, Json::array({copyRow("EDITED-1")}))["id"];
+    const auto retitle = [&](const std::string& title) {
+        collection::CatalogRecordUpdate(store()).updateCollectionItemCatalogRow(
+            kTenant, id, {{"basic", {{"title", title}, {"author", "Writer C"}}}}, "book", std::string("Book"));
+    };
+    retitle("Middle wording");
+    const auto segments = [&](const std::string& index) {
+        return countWhere("SELECT COUNT(DISTINCT segid) FROM " + index + "_idx");
+    };
+    const auto rowOf = [&](const std::string& sql) {
+        return store().withConnection([&](sqlite::Connection& db) { return *db.queryOne(sql, {id}); });
+    };
+    const auto without = [](Json row, std::initializer_list<const char*> changed) {
+        for (const char* column : changed) row.erase(column);
+        return row;
+    };
+    const auto retitled = [](std::string text) {
+        for (auto at = text.find("Middle wording"); at != std::string::npos; at = text.find("Middle wording", at)) {
+            text.replace(at, std::string("Middle wording").size(), "New wording");
+        }
+        return text;
+    };
+    const std::string holdingSql = "SELECT * FROM library_catalogs WHERE id = ?";
+    const std::string recordSql =
+        "SELECT tc.* FROM tenant_catalogs tc JOIN library_catalogs lc ON lc.tenant_catalog_id = tc.id WHERE lc.id = ?";
+    const std::string copiesSql = "SELECT json_group_array(json_object('id', id, 'row', json_array(accession_number, "
+                                  "barcode, shelf_location, status, copy_metadata_json, updated_at))) AS copies FROM "
+                                  "copies WHERE library_catalog_id = ?";
+    const std::string summarySql = "SELECT * FROM library_catalog_copy_summary WHERE library_catalog_id = ?";
+    const std::string indexSql = "SELECT * FROM copy_search_index WHERE library_catalog_id = ?";
+    const std::string textSql = "SELECT body FROM holding_search_text WHERE library_catalog_id = ?";
+    const auto holding = rowOf(holdingSql), record = rowOf(recordSql), copies = rowOf(copiesSql);
+    const auto summary = rowOf(summarySql), index = rowOf(indexSql), text = rowOf(textSql);
+    const long long holdingSegments = segments("holding_search_fts");
+    const long long recordSegments = segments("catalog_search_fts");
+
+    retitle("New wording");
+
+    EXPECT_EQ(segments("holding_search_fts"), holdingSegments + 1);
+    EXPECT_EQ(segments("catalog_search_fts"), recordSegments);
+    EXPECT_EQ(without(rowOf(holdingSql), {"local_metadata_json", "updated_at", "list_sort_title"}),
+              without(holding, {"local_metadata_json", "updated_at", "list_sort_title"}));
+    EXPECT_EQ(rowOf(holdingSql)["list_sort_title"], "New wording");
+    EXPECT_EQ(without(rowOf(recordSql), {"local_metadata_json", "local_overrides_json", "updated_at"}),
+              without(record, {"local_metadata_json", "local_overrides_json", "updated_at"}));
+    EXPECT_EQ(rowOf(copiesSql), copies);
+    EXPECT_EQ(without(rowOf(summarySql), {"refreshed_at", "updated_at"}), without(summary, {"refreshed_at", "updated_at"}));
+    auto indexed = index;
+    indexed["title_text"] = "New wording";
+    indexed["search_text"] = retitled(index["search_text"].get<std::string>());
+    EXPECT_EQ(without(rowOf(indexSql), {"refreshed_at", "updated_at"}), without(indexed, {"refreshed_at", "updated_at"}));
+    EXPECT_EQ(rowOf(textSql)["body"], retitled(text["body"].get<std::string>()));
+
+    EXPECT_EQ(count(allFields("new wording")), 1);
+    EXPECT_EQ(count(allFields("middle wording")), 0);
+    EXPECT_EQ(count(allFields("edited-1")), 1);
+    EXPECT_EQ(count(allFields("shelved")), 2);
+    expectTextOfAFreshRebuild();
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::testing
