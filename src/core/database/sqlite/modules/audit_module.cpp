@@ -63,6 +63,8 @@ bool removeSecretsFromText(Json& value) {
         value = std::move(redacted);
         return true;
     }
+    // Stored documents carry large snapshots: most hold nothing to remove and are not parsed.
+    if (!mayHoldSecret(text)) return false;
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !removeSecrets(parsed)) return false;
     value = parsed.dump();
