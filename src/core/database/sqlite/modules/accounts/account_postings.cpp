@@ -174,7 +174,7 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     const std::string paymentId = textOr(*payment, "id", "");
     Json result = Json::object();
     result["invoice"] = *rowById(transaction, "account_invoices", scope.tenant, invoiceId);
-    result["payment"] = *payment;
+    result["payment"] = std::move(*payment);
     const auto posted = transaction.queryOne(
         "SELECT * FROM account_transactions WHERE tenant_id = ? AND source_type = 'payment' AND source_id = ? "
         "ORDER BY rowid LIMIT 1",
@@ -184,13 +184,13 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     appendDocumentsOf(scope, "invoice", {invoiceId}, documents);
     appendDocumentsOf(scope, "payment", {paymentId}, documents);
     sortOldestFirst(documents);
-    result["documents"] = documents;
+    Json ids = Json::array();
+    for (const auto& document : documents) ids.push_back(document["id"]);
+    result["documents"] = std::move(documents);
     result["invoice_id"] = invoiceId;
     result["invoice_number"] = result["invoice"]["invoice_number"];
     result["payment_id"] = paymentId;
     result["transaction_id"] = posted ? (*posted)["id"] : Json(nullptr);
-    Json ids = Json::array();
-    for (const auto& document : documents) ids.push_back(document["id"]);
     result["document_ids"] = std::move(ids);
     for (const char* key : {"status", "paid_minor", "balance_minor"}) result[key] = result["invoice"][key];
     return result;

@@ -133,7 +133,7 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     result["user_email"] = user->value("email", Json(nullptr));
     result["user_profile_image"] = user->value("profile_image", Json(nullptr));
     result = decorateMemberRow(scope.db, result);
-    if (accounts) result["accounts"] = *accounts;
+    if (accounts) result["accounts"] = std::move(*accounts);
     auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
     return result;
 }
