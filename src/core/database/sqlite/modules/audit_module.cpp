@@ -180,6 +180,12 @@ EncodedValues encodeValues(std::string_view event, const std::optional<Json>& ol
 }
 
 void ensureAuditColumns(sqlite::Connection& connection) {
+    // Asked before every entry: the schema the engine holds answers without a statement once both
+    // columns are there (a missing or older table takes the full check).
+    if (connection.columnInLoadedSchema("audit_logs", "tenant_id") &&
+        connection.columnInLoadedSchema("audit_logs", "user_id")) {
+        return;
+    }
     connection.execute(kCreateAuditLogs);
     const auto columns = connection.columnNames("audit_logs");
     for (const char* column : {"tenant_id", "user_id"}) {
