@@ -1,10 +1,12 @@
 // One member written by hand in an organization of 200,000 imported members whose dashboard was
 // read once (the member tallies' triggers in place), never analysed: Arg 0 a create (automatic Member ID,
 // generated e-mail, registration fee), 1 a status change, 2 a delete. Goal: each within 5 ms
-// ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes.
+// ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes,
+// and the thread's user and system time per write.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -118,6 +120,8 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     const double writtenBefore = pages(SQLITE_DBSTATUS_CACHE_WRITE);
     int write = 0;
     double total = 0;
+    rusage before{};
+    getrusage(RUSAGE_THREAD, &before);
     for (auto _ : state) {
         ++write;
         const std::string& member = spread.at(static_cast<std::size_t>(write - 1) % spread.size());
@@ -137,6 +141,15 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     }
+    rusage after{};
+    getrusage(RUSAGE_THREAD, &after);
+    // The thread's time in its own code and the engine's (user) apart from the system's (the
+    // log's writes and flushes, reads from the file), which moves with the disk's load.
+    const auto ms = [](const timeval& from, const timeval& to) {
+        return static_cast<double>(to.tv_sec - from.tv_sec) * 1e3 + static_cast<double>(to.tv_usec - from.tv_usec) / 1e3;
+    };
+    state.counters["userMsPerWrite"] = ms(before.ru_utime, after.ru_utime) / write;
+    state.counters["systemMsPerWrite"] = ms(before.ru_stime, after.ru_stime) / write;
     state.counters["msPerWrite"] = total / write;
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
     state.counters["pagesPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / write;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "core/utils/text.h"
 
@@ -178,20 +179,34 @@ std::size_t secretEnd(std::string_view text, std::size_t at) {
 
 }  // namespace
 
-bool isSecretMemberName(std::string_view name) {
-    static constexpr std::array<std::string_view, 7> kWords = {
-        "password", "secret", "token", "apikey", "api_key", "otp", "authorization"};
-    const std::string lower = toLowerAscii(name);
-    for (auto word : kWords) {
-        if (lower.find(word) != std::string::npos) return true;
-    }
-    return false;
+namespace {
+
+constexpr std::array<std::string_view, 7> kSecretWords = {
+    "password", "secret", "token", "apikey", "api_key", "otp", "authorization"};
+// What else marks a parameter of an address as secret.
+constexpr std::array<std::string_view, 2> kSecretParameterWords = {"pass", "key"};
+
+bool holdsAny(const std::string& lower, std::span<const std::string_view> words) {
+    return std::any_of(words.begin(), words.end(),
+                       [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
+}  // namespace
+
+bool isSecretMemberName(std::string_view name) { return holdsAny(toLowerAscii(name), kSecretWords); }
+
 bool isSecretParameterName(std::string_view name) {
-    if (isSecretMemberName(name)) return true;
     const std::string lower = toLowerAscii(name);
-    return lower.find("pass") != std::string::npos || lower.find("key") != std::string::npos;
+    return holdsAny(lower, kSecretWords) || holdsAny(lower, kSecretParameterWords);
+}
+
+bool mayHoldSecret(std::string_view text) {
+    const std::string lower = toLowerAscii(text);
+    if (holdsAny(lower, kSecretWords) || lower.find("\\u") != std::string::npos) return true;
+    // Case-blind: a superset of the hash's own prefix.
+    if (lower.find(toLowerAscii(kPasswordHashPrefix)) != std::string::npos) return true;
+    // Parameters are read only in text holding '='.
+    return lower.find('=') != std::string::npos && holdsAny(lower, kSecretParameterWords);
 }
 
 std::string redactSecretParameters(std::string_view text) {

@@ -34,4 +34,10 @@ std::string redactSecretParameters(std::string_view text);
 // True for a stored password hash, which is never logged or kept in audit values.
 bool isPasswordHashValue(std::string_view value);
 
+// False only when no JSON the text encodes, at any depth, can hold a member name that marks a
+// secret, a password hash or a secret parameter of an address: none of the words above appears in
+// it in any letter case, nor the hash's prefix, nor a backslash-u escape that could spell one. Lets a
+// caller skip parsing stored JSON text that has nothing to remove.
+bool mayHoldSecret(std::string_view text);
+
 }  // namespace shelvora

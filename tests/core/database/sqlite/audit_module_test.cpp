@@ -148,6 +148,30 @@ TEST(AuditLog, NeverStoresSecrets) {
     EXPECT_TRUE((*row)["new_values"].is_null());
 }
 
+// Stored JSON text is read for secrets only where one could be: each of these hides one where a
+// plain look at the text sees no secret word in its usual spelling (letter case, escapes, JSON
+// inside JSON, an address), and each is still removed; a large snapshot without any is kept as
+// it was written, spacing and all.
+TEST(AuditLog, StoredJsonTextLosesEverySecretHoweverItIsWritten) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"CLIENT_SECRET":"s","host":"h"})", R"({"host":"h"})"},
+        {R"({"pass\u0077ord":"p","host":"h"})", R"({"host":"h"})"},
+        {R"({"\u0074oken":"t","b":2})", R"({"b":2})"},
+        {R"({"cfg":"{\"Api_Key\":\"k\",\"a\":1}"})", R"({"cfg":"{\"a\":1}"})"},
+        {R"({"cfg":"{\"pin\":\"bv_pwd_v1:x\"}"})", R"({"cfg":"{}"})"},
+        {R"(["kept","bv_pwd_v1:pbkdf2_sha256:1:aa"])", R"(["kept"])"},
+        {R"({"hook":"https://h/x?Key=9&a=1"})", R"({"hook":"https://h/x?Key=[REDACTED]&a=1"})"},
+        {R"({"hook":"https://h/x?pass\u003d9"})", R"({"hook":"https://h/x?pass=[REDACTED]"})"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        EXPECT_EQ(AuditLog::cleanValues(Json{{"snapshot_json", stored}}), Json({{"snapshot_json", expected}})) << stored;
+    }
+    std::string snapshot = R"({ "invoice_number" : "INV-1",  "party_name": "রহিম উদ্দিন", "lines": [)";
+    for (int i = 0; i < 200; ++i) snapshot += R"( {"category": "Registration", "amount_minor": 100},)";
+    snapshot += R"( {"amount_minor": 1} ] })";
+    EXPECT_EQ(AuditLog::cleanValues(Json{{"snapshot_json", snapshot}}), Json({{"snapshot_json", snapshot}}));
+}
+
 TEST(AuditLog, WritesTheRowColumns) {
     auto db = baseline();
     AuditLog::writeEntry(db, {"r1", "staff_role", "CREATE", "org-1", "user-7", {}, Json{{"name", "R"}}, "corr-1"},

@@ -63,6 +63,8 @@ bool removeSecretsFromText(Json& value) {
         value = std::move(redacted);
         return true;
     }
+    // Stored documents carry large snapshots: most hold nothing to remove and are not parsed.
+    if (!mayHoldSecret(text)) return false;
     Json parsed = Json::parse(text, nullptr, false);
     if (parsed.is_discarded() || !removeSecrets(parsed)) return false;
     value = parsed.dump();
@@ -178,6 +180,12 @@ EncodedValues encodeValues(std::string_view event, const std::optional<Json>& ol
 }
 
 void ensureAuditColumns(sqlite::Connection& connection) {
+    // Asked before every entry: the schema the engine holds answers without a statement once both
+    // columns are there (a missing or older table takes the full check).
+    if (connection.columnInLoadedSchema("audit_logs", "tenant_id") &&
+        connection.columnInLoadedSchema("audit_logs", "user_id")) {
+        return;
+    }
     connection.execute(kCreateAuditLogs);
     const auto columns = connection.columnNames("audit_logs");
     for (const char* column : {"tenant_id", "user_id"}) {

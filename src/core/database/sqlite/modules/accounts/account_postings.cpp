@@ -54,8 +54,12 @@ std::vector<CollectionLine> collectionLines(const Json& payload, long long amoun
     return lines;
 }
 
+// Answers the invoice as issued, unpaid: its document and event show it so. With `paidAtOnce` the
+// row itself goes in as the collection's payment leaves it (paid, no balance, its version counting
+// that change), so the payment does not update it again and the open-charge indexes, which hold only
+// invoices with a balance, never get an entry to take back out.
 Json insertCollectionInvoice(LedgerScope& scope, const Json& payload, const std::string& library, long long amount,
-                             const std::string& invoiceKey) {
+                             const std::string& invoiceKey, bool paidAtOnce) {
     const auto lines = collectionLines(payload, amount);
     Json invoice = Json::object();
     invoice["id"] = newId();
@@ -88,7 +92,16 @@ Json insertCollectionInvoice(LedgerScope& scope, const Json& payload, const std:
     invoice["cancellation_reason"] = nullptr;
     invoice["created_at"] = scope.now;
     invoice["updated_at"] = scope.now;
-    insertRow(scope.db, "account_invoices", invoice);
+    if (paidAtOnce) {
+        Json paid = invoice;
+        paid["paid_minor"] = amount;
+        paid["balance_minor"] = 0;
+        paid["status"] = "paid";
+        paid["version"] = 2;
+        insertRow(scope.db, "account_invoices", paid);
+    } else {
+        insertRow(scope.db, "account_invoices", invoice);
+    }
 
     int order = 0;
     for (const auto& line : lines) {
@@ -127,10 +140,11 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
 
     auto invoice = transaction.queryOne("SELECT * FROM account_invoices WHERE tenant_id = ? AND idempotency_key = ?",
                                         {scope.tenant, identity + ":invoice"});
-    if (!invoice) invoice = insertCollectionInvoice(scope, payload, library, amount, identity + ":invoice");
-
     auto payment = transaction.queryOne("SELECT * FROM account_payments WHERE tenant_id = ? AND idempotency_key = ?",
                                         {scope.tenant, identity + ":payment"});
+    const bool issuedAndPaidNow = !invoice && !payment;
+    if (!invoice) invoice = insertCollectionInvoice(scope, payload, library, amount, identity + ":invoice", issuedAndPaidNow);
+
     if (!payment) {
         PaymentRequest request;
         request.amountMinor = amount;
@@ -144,6 +158,7 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
         request.category = param(payload, "category_name");
         request.party = param(payload, "party_name");
         request.currencyCode = toUpperAscii(text(payload, "currency_code").value_or(""));
+        request.invoiceAmountsStored = issuedAndPaidNow;
         payment = recordInvoicePayment(scope, *invoice, request);
         const Json settings = financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
         Json receipt = *payment;
@@ -159,7 +174,7 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     const std::string paymentId = textOr(*payment, "id", "");
     Json result = Json::object();
     result["invoice"] = *rowById(transaction, "account_invoices", scope.tenant, invoiceId);
-    result["payment"] = *payment;
+    result["payment"] = std::move(*payment);
     const auto posted = transaction.queryOne(
         "SELECT * FROM account_transactions WHERE tenant_id = ? AND source_type = 'payment' AND source_id = ? "
         "ORDER BY rowid LIMIT 1",
@@ -169,13 +184,13 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     appendDocumentsOf(scope, "invoice", {invoiceId}, documents);
     appendDocumentsOf(scope, "payment", {paymentId}, documents);
     sortOldestFirst(documents);
-    result["documents"] = documents;
+    Json ids = Json::array();
+    for (const auto& document : documents) ids.push_back(document["id"]);
+    result["documents"] = std::move(documents);
     result["invoice_id"] = invoiceId;
     result["invoice_number"] = result["invoice"]["invoice_number"];
     result["payment_id"] = paymentId;
     result["transaction_id"] = posted ? (*posted)["id"] : Json(nullptr);
-    Json ids = Json::array();
-    for (const auto& document : documents) ids.push_back(document["id"]);
     result["document_ids"] = std::move(ids);
     for (const char* key : {"status", "paid_minor", "balance_minor"}) result[key] = result["invoice"][key];
     return result;

@@ -48,8 +48,10 @@ Json recordInvoicePayment(LedgerScope& scope, const Json& invoice, const Payment
          request.currencyCode, request.method, request.reference, request.notes, request.idempotencyKey, scope.actor,
          scope.now, scope.now});
     const long long remaining = balance - request.amountMinor;
-    updateInvoiceAmounts(scope, invoice, addMinor(integer(invoice, "paid_minor"), request.amountMinor), remaining,
-                         remaining == 0 ? "paid" : "partially_paid");
+    if (!request.invoiceAmountsStored) {
+        updateInvoiceAmounts(scope, invoice, addMinor(integer(invoice, "paid_minor"), request.amountMinor), remaining,
+                             remaining == 0 ? "paid" : "partially_paid");
+    }
     insertTransaction(scope, {library, request.transactionType, "income", request.amountMinor, request.currencyCode,
                               request.paymentDate, "payment", paymentId, request.description, request.reference,
                               request.category, request.party});

@@ -25,6 +25,9 @@ struct PaymentRequest {
     sqlite::Value description;
     sqlite::Value category;
     sqlite::Value party;
+    // The invoice went in already carrying this payment's amounts (a collection issued and paid in
+    // one write), so its row is not written a second time.
+    bool invoiceAmountsStored = false;
 };
 
 // Records a payment on the invoice (as read by the caller): refuses "This invoice is cancelled."

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/members/member_record_steps.h"
 
+#include <algorithm>
 #include <set>
 
 #include "core/database/sqlite/modules/members/member_email.h"
@@ -18,9 +19,11 @@ namespace {
 
 // Replaces the member's row for the key. A plain insert, so a unique value that another member
 // holds fails the save instead of replacing that member's row.
-void writeFieldValueRow(MemberScope& scope, const Json& row) {
-    scope.db.execute("DELETE FROM member_field_values WHERE member_id = ? AND field_key = ?",
-                     {textAt(row, "member_id").value_or(""), textAt(row, "field_key").value_or("")});
+void writeFieldValueRow(MemberScope& scope, const Json& row, MemberRowsStored stored) {
+    if (stored == MemberRowsStored::Maybe) {
+        scope.db.execute("DELETE FROM member_field_values WHERE member_id = ? AND field_key = ?",
+                         {textAt(row, "member_id").value_or(""), textAt(row, "field_key").value_or("")});
+    }
     insertMemberStoreRow(scope.db, "member_field_values", row);
 }
 
@@ -126,13 +129,16 @@ std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libr
     return ids;
 }
 
-void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds) {
+void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds,
+                         MemberRowsStored stored) {
     const std::string memberId = textAt(memberRow, "id").value_or("");
-    sqlite::Params params{memberId};
-    params.insert(params.end(), libraryIds.begin(), libraryIds.end());
-    scope.db.execute("DELETE FROM member_libraries WHERE member_id = ? AND library_id NOT IN (" +
-                         placeholders(libraryIds.size()) + ")",
-                     params);
+    if (stored == MemberRowsStored::Maybe) {
+        sqlite::Params params{memberId};
+        params.insert(params.end(), libraryIds.begin(), libraryIds.end());
+        scope.db.execute("DELETE FROM member_libraries WHERE member_id = ? AND library_id NOT IN (" +
+                             placeholders(libraryIds.size()) + ")",
+                         params);
+    }
     for (const auto& library : libraryIds) {
         scope.db.execute(
             "INSERT OR IGNORE INTO member_libraries (id, tenant_id, member_id, library_id, created_at, updated_at) "
@@ -143,10 +149,16 @@ void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::v
 }
 
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues, MemberIdColumn memberIdColumn) {
+                         const Json& fieldValues, MemberIdColumn memberIdColumn, MemberRowsStored stored) {
     const std::string memberId = textAt(memberRow, "id").value_or("");
     const Json values = valuesByKey(fieldValues);
     std::vector<std::string> keptKeys;
+    // A key written earlier in this call (a type listing one twice) is replaced as before.
+    const auto storedFor = [&](const std::string& key) {
+        return stored == MemberRowsStored::None && std::find(keptKeys.begin(), keptKeys.end(), key) == keptKeys.end()
+                   ? MemberRowsStored::None
+                   : MemberRowsStored::Maybe;
+    };
     bool typeHasMemberIdField = false;
     for (const auto& field : enabledFields) {
         const std::string key = textAt(field, "field_key").value_or("");
@@ -159,7 +171,8 @@ void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::v
             key != "email" && validation.value("unique", Json(false)) == Json(true) && !shown.empty();
         writeFieldValueRow(scope, fieldValueRow(scope, memberRow, key, field, value,
                                                 unique ? std::optional<std::string>(uniqueFieldValue(shown))
-                                                       : std::nullopt));
+                                                       : std::nullopt),
+                           storedFor(key));
         keptKeys.push_back(key);
         typeHasMemberIdField = typeHasMemberIdField || key == kMemberIdKey;
     }
@@ -170,10 +183,13 @@ void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::v
     }
     if (!typeHasMemberIdField && !memberIdValue.empty()) {
         const Json definition = {{"label", "Member ID"}, {"input_type", "text"}, {"required", 1}, {"display_order", -90}};
-        writeFieldValueRow(scope, fieldValueRow(scope, memberRow, kMemberIdKey, definition, Json(memberIdValue),
-                                                uniqueFieldValue(memberIdValue)));
+        writeFieldValueRow(scope,
+                           fieldValueRow(scope, memberRow, kMemberIdKey, definition, Json(memberIdValue),
+                                         uniqueFieldValue(memberIdValue)),
+                           storedFor(kMemberIdKey));
         keptKeys.push_back(kMemberIdKey);
     }
+    if (stored == MemberRowsStored::None) return;
     if (keptKeys.empty()) {
         scope.db.execute("DELETE FROM member_field_values WHERE member_id = ?", {memberId});
         return;

@@ -30,12 +30,14 @@ Json withResolvedEmailValue(const Json& fieldValues, const std::string& email);
 // unavailable.") that the staff member may use.
 std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libraryIds);
 // Makes the member's library links equal to the list; links that stay keep their id and times.
-void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds);
+void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds,
+                         MemberRowsStored stored = MemberRowsStored::Maybe);
 // Rewrites the member's field-value rows: one per enabled field (submitted or not), a "Member ID"
 // row when the type has no member ID field, and none for other keys; and sets the member row's
 // Member ID unless it already holds the submitted one.
 enum class MemberIdColumn { Write, AlreadyStored };
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues, MemberIdColumn memberIdColumn = MemberIdColumn::Write);
+                         const Json& fieldValues, MemberIdColumn memberIdColumn = MemberIdColumn::Write,
+                         MemberRowsStored stored = MemberRowsStored::Maybe);
 
 }  // namespace shelvora::members

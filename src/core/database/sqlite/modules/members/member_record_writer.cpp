@@ -97,6 +97,8 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     const std::string userId = textAt(*user, "id").value_or("");
 
     const std::string requestedId = trimmedAt(payload, "id");
+    // An id made here names no row anywhere yet; a requested one may have rows left under it.
+    const MemberRowsStored stored = requestedId.empty() ? MemberRowsStored::None : MemberRowsStored::Maybe;
     Json row = {{"id", requestedId.empty() ? SecurityService::generateUuidV7() : requestedId},
                 {"tenant_id", scope.organization},
                 {"user_id", userId},
@@ -115,13 +117,13 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     row["search_index"] = buildMemberSearchIndex(row, plan, memberType, fieldValues);
     // The period's dates and the Member ID go in with the row: each later update of it rewrites
     // every index that holds a changed column.
-    const Json period = closeForNewMembershipPeriod(scope, row, plan, "created");
+    const Json period = closeForNewMembershipPeriod(scope, row, plan, "created", std::nullopt, stored);
     row.update(memberPeriodColumns(period, scope.now));
     insertMemberStoreRow(scope.db, "members", row);
     insertMemberStoreRow(scope.db, "member_membership_periods", period);
 
-    syncMemberLibraries(scope, row, libraries);
-    replaceMemberValues(scope, row, fields, fieldValues, MemberIdColumn::AlreadyStored);
+    syncMemberLibraries(scope, row, libraries, stored);
+    replaceMemberValues(scope, row, fields, fieldValues, MemberIdColumn::AlreadyStored, stored);
     syncMemberSearchFts(scope.db, row["search_index"].get<std::string>(), row["id"].get<std::string>(),
                         scope.organization);
     const auto accounts = recordMemberFeeIfRequested(
@@ -133,7 +135,7 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     result["user_email"] = user->value("email", Json(nullptr));
     result["user_profile_image"] = user->value("profile_image", Json(nullptr));
     result = decorateMemberRow(scope.db, result);
-    if (accounts) result["accounts"] = *accounts;
+    if (accounts) result["accounts"] = std::move(*accounts);
     auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
     return result;
 }

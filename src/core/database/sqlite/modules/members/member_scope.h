@@ -24,4 +24,8 @@ struct MemberScope {
     std::chrono::system_clock::time_point instant{};
 };
 
+// Whether the member a step writes may already have rows of the kind the step rewrites. A member
+// whose id its own create has just made has none yet, so the step only inserts.
+enum class MemberRowsStored { Maybe, None };
+
 }  // namespace shelvora::members

@@ -75,7 +75,7 @@ bool periodAutoRenews(const Json& ruleValue) {
 }
 
 Json closeForNewMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
-                                 const std::optional<std::string>& startDate) {
+                                 const std::optional<std::string>& startDate, MemberRowsStored stored) {
     const std::string memberId = textAt(member, "id").value_or("");
     const std::string planId = textAt(plan, "id").value_or("");
     const long long duration = periodDurationDays(membershipPlanRuleValue(scope.db, planId, "duration_days"));
@@ -90,16 +90,18 @@ Json closeForNewMembershipPeriod(MemberScope& scope, const Json& member, const J
     const CalendarDate expiry = addCalendarDays(start, duration);
     const bool startsLater = isBefore(scope.today, start);
 
-    activateDuePeriods(scope, memberId);
+    // A member without periods yet has none to start, close or supersede.
+    const bool mayHavePeriods = stored == MemberRowsStored::Maybe;
+    if (mayHavePeriods) activateDuePeriods(scope, memberId);
     // A later period follows the newest open one; a current one closes the running period at once
     // and supersedes any period that was waiting.
-    const auto previous = scope.db.queryOne(
+    const auto previous = !mayHavePeriods ? std::optional<sqlite::Row>() : scope.db.queryOne(
         startsLater ? "SELECT id FROM member_membership_periods WHERE tenant_id = ? AND member_id = ? AND status IN "
                       "('active', 'scheduled') ORDER BY start_date DESC, created_at DESC LIMIT 1"
                     : "SELECT id FROM member_membership_periods WHERE tenant_id = ? AND member_id = ? AND status = "
                       "'active' ORDER BY start_date DESC, created_at DESC LIMIT 1",
         {textAt(member, "tenant_id").value_or(""), memberId});
-    if (!startsLater) {
+    if (!startsLater && mayHavePeriods) {
         if (previous) {
             scope.db.execute("UPDATE member_membership_periods SET status = ?, updated_at = ? WHERE id = ?",
                              {source.find("renew") != std::string_view::npos ? "renewed" : "replaced", scope.now,

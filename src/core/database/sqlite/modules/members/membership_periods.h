@@ -35,7 +35,8 @@ Json startMembershipPeriod(MemberScope& scope, const Json& member, const Json& p
 // The first half of startMembershipPeriod: closes what the new period replaces and answers the
 // period row to insert, for a caller that writes the member row with its dates in one statement.
 Json closeForNewMembershipPeriod(MemberScope& scope, const Json& member, const Json& plan, std::string_view source,
-                                 const std::optional<std::string>& startDate = std::nullopt);
+                                 const std::optional<std::string>& startDate = std::nullopt,
+                                 MemberRowsStored stored = MemberRowsStored::Maybe);
 // The member row's columns that mirror the period (its start only once the period runs).
 Json memberPeriodColumns(const Json& period, std::string_view now);
 

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "core/database/sqlite/modules/accounts/accounts_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora::testing {
 namespace SHELVORA_UNIT_ID {
@@ -36,6 +37,45 @@ TEST_F(AccountPostingsTest, ACollectionSettlesItsInvoiceAndIssuesThreeDocuments)
     EXPECT_EQ(result["documents"][2]["document_number"], "COL-1767225600000-" + payment.substr(0, 8));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM account_invoice_items WHERE total_minor = 500"), 1);
     EXPECT_EQ(result["document_ids"].size(), 3u);
+}
+
+// A collection issued and paid in one go writes its invoice once, already paid; what it issued
+// still shows the invoice as it was before the payment: the invoice's document and event, and the
+// invoice inside the payment slip.
+TEST_F(AccountPostingsTest, ACollectionWritesItsInvoiceOnceAndItsRecordsShowItAsIssued) {
+    std::vector<std::string> statements;
+    Json result;
+    {
+        const StatementTrace recorded(store());
+        result = collect(collectionPayload("once-1"));
+        statements = recorded.statements();
+    }
+    std::vector<std::string> invoiceWrites;
+    for (const auto& sql : statements) {
+        std::string text = lowerAscii(sql);
+        std::erase(text, '"');
+        for (const char* verb : {"insert into account_invoices ", "update account_invoices "}) {
+            if (text.rfind(verb, 0) == 0) invoiceWrites.push_back(verb);
+        }
+    }
+    EXPECT_EQ(invoiceWrites, std::vector<std::string>{"insert into account_invoices "});
+    const auto stored = row("SELECT paid_minor, balance_minor, status, version FROM account_invoices WHERE id = ?",
+                            {result["invoice_id"].get<std::string>()});
+    EXPECT_EQ(*stored, Json({{"paid_minor", 500}, {"balance_minor", 0}, {"status", "paid"}, {"version", 2}}));
+
+    const auto asIssued = [](const Json& invoice) {
+        return Json{{"paid_minor", invoice["paid_minor"]}, {"balance_minor", invoice["balance_minor"]},
+                    {"status", invoice["status"]}, {"version", invoice["version"]}};
+    };
+    const Json unpaid = {{"paid_minor", 0}, {"balance_minor", 500}, {"status", "unpaid"}, {"version", 1}};
+    const Json documents = result["documents"];
+    ASSERT_EQ(documents.size(), 3u);
+    EXPECT_EQ(asIssued(Json::parse(documents[0]["snapshot_json"].get<std::string>())), unpaid);
+    EXPECT_EQ(asIssued(Json::parse(documents[1]["snapshot_json"].get<std::string>())["invoice"]), unpaid);
+    const auto event = row("SELECT after_json FROM account_events WHERE event_type = 'invoice_created' AND source_id = ?",
+                           {result["invoice_id"].get<std::string>()});
+    ASSERT_TRUE(event);
+    EXPECT_EQ(asIssued(Json::parse((*event)["after_json"].get<std::string>())), unpaid);
 }
 
 TEST_F(AccountPostingsTest, PostingOneSourceTwiceWritesItOnce) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
+#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -77,6 +78,49 @@ TEST_F(MemberCreateTest, TheMemberRowIsWrittenOnceAndAMissingIndexIsMadeAgain) {
     exec("DROP INDEX idx_members_tenant_email_sort");
     create(memberPayload("Again", "again@example.org", "A-1"));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'idx_members_tenant_email_sort'"), 1);
+}
+
+// A member whose id its create makes has no rows anywhere yet: the create only inserts them and
+// clears nothing before (no period to close, no link, value or stale key to remove). Under an id
+// the request names, rows left behind (an older store's leftovers) are still replaced.
+TEST_F(MemberCreateTest, ANewIdOnlyInsertsItsRowsWhileARequestedIdReplacesRowsLeftUnderIt) {
+    create(memberPayload("Warm", "warm@example.org", "W-1"));
+    std::vector<std::string> statements;
+    Json fresh;
+    {
+        const StatementTrace recorded(store());
+        fresh = create(memberPayload("Fresh", "fresh@example.org", "F-1"));
+        statements = recorded.statements();
+    }
+    for (const auto& sql : statements) {
+        const std::string text = lowerAscii(sql);
+        for (const char* clearing : {"delete from member_", "update member_membership_periods", "update member_libraries",
+                                     "update member_field_values"}) {
+            EXPECT_NE(text.rfind(clearing, 0), 0U) << sql;
+        }
+    }
+    const std::string freshId = fresh["id"];
+    const auto keysOf = [&](const std::string& id) {
+        return textOf("SELECT group_concat(field_key || '=' || display_value, ',') FROM (SELECT field_key, "
+                      "display_value FROM member_field_values WHERE member_id = ? ORDER BY field_key)",
+                      {id});
+    };
+    EXPECT_EQ(keysOf(freshId), "birth_date=,email=fresh@example.org,full_name=Fresh,library_card_number=F-1,phone=");
+    EXPECT_EQ(fresh["library_ids"], Json::array({"lib-1"}));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_membership_periods WHERE member_id = ? AND status = 'active'", {freshId}), 1);
+
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) VALUES "
+         "('left-1', 'org-1', 'm-req', 'full_name', 'Old'), ('left-2', 'org-1', 'm-req', 'nickname', 'Gone')");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('left-3', 'org-1', 'm-req', 'lib-2')");
+    exec("INSERT INTO member_membership_periods (id, tenant_id, member_id, membership_plan_id, start_date, status) "
+         "VALUES ('left-4', 'org-1', 'm-req', 'plan-1', '2025-01-01', 'active')");
+    Json payload = memberPayload("Requested", "req@example.org", "R-1");
+    payload["id"] = "m-req";
+    const Json requested = create(payload);
+    EXPECT_EQ(keysOf("m-req"), "birth_date=,email=req@example.org,full_name=Requested,library_card_number=R-1,phone=");
+    EXPECT_EQ(requested["library_ids"], Json::array({"lib-1"}));
+    EXPECT_EQ(textOf("SELECT status FROM member_membership_periods WHERE id = 'left-4'"), "replaced");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_membership_periods WHERE member_id = 'm-req' AND status = 'active'"), 1);
 }
 
 // Every statement a member's writes and list pages run is planned, without statistics, with the
