@@ -18,7 +18,9 @@
 // hold per call, which sets the short holds' cost in rows a second and pages written beside the
 // longest wait they save. SHELVORA_BENCH_PAGE_MAP names a folder that then receives the pages the
 // import wrote to the log and the store after the run, for the command-line tool to name each
-// page's table or index (scripts/name_log_pages.sh).
+// page's table or index (scripts/name_log_pages.sh). The log flushes counters are the flushes of
+// the store's log on any connection meanwhile (with or without the store's lock), their time and
+// the longest.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -175,7 +177,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
     const int total = static_cast<int>(state.range(0));
     const bool pageMap = std::getenv("SHELVORA_BENCH_PAGE_MAP") != nullptr;
     // Before the copy opens: only connections opened later count.
-    if (pageMap) shelvora::bench::LogPageWrites::instance();
+    auto& logWrites = shelvora::bench::LogPageWrites::instance();
     for (auto _ : state) {
         state.PauseTiming();
         shelvora::bench::BenchStoreCopy copy(pristine);
@@ -204,7 +206,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         });
         // The longest another screen waited for the store while the import ran.
         auto probe = std::make_unique<shelvora::bench::LockWaitProbe>(*copy.store);
-        if (pageMap) shelvora::bench::LogPageWrites::instance().start();
+        logWrites.start();
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
         long long mostStatements = 0;
@@ -221,7 +223,11 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             mostStatements = std::max(mostStatements, statements.count);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (pageMap) shelvora::bench::LogPageWrites::instance().stop();
+        logWrites.stop();
+        const auto flushes = logWrites.flushes();
+        state.counters["logFlushes"] = static_cast<double>(flushes.count);
+        state.counters["longestLogFlushMs"] = flushes.longestMs;
+        state.counters["logFlushMs"] = flushes.totalMs;
         state.counters["longestLockWaitMs"] = probe->longest();
         printLongestWait(*probe, statements);
         probe.reset();
@@ -276,7 +282,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         if (pageMap) {
             // The folder the pages go to keeps the store too (a second name of the copy's file).
             const std::filesystem::path folder = std::getenv("SHELVORA_BENCH_PAGE_MAP");
-            shelvora::bench::LogPageWrites::instance().save(folder / "log_pages.txt");
+            logWrites.save(folder / "log_pages.txt");
             std::filesystem::remove(folder / "store.sqlite");
             std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
         }

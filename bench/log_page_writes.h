@@ -4,11 +4,13 @@
 // every page each commit appends to a write-ahead log (the frame header before each page names it,
 // in the clear even in an encrypted store); the store's page map (dbstat, read on the file after
 // the run by scripts/name_log_pages.sh) then names the table or index each page belongs to. For a
-// benchmark's look at where its written pages go: it counts only once started, and only in
-// connections opened after its first use.
+// benchmark's look at where its written pages go, and how long the logs' flushes took: it counts
+// only once started, and only in connections opened after its first use.
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,9 +30,22 @@ public:
     void start() {
         std::lock_guard lock(_mutex);
         _pages.clear();
+        _flushes = {};
         _counting = true;
     }
     void stop() { _counting = false; }
+
+    // The flushes of a log from start() on (on any connection): how many, all their time and the
+    // longest, in milliseconds.
+    struct Flushes {
+        long long count = 0;
+        double totalMs = 0;
+        double longestMs = 0;
+    };
+    Flushes flushes() {
+        std::lock_guard lock(_mutex);
+        return _flushes;
+    }
 
     // Writes "page frames" lines, one per page written, for the store's page map (dbstat, which
     // the command-line tool has) to name their b-trees.
@@ -63,7 +78,7 @@ private:
         _methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); };
         _methods.xWrite = write;
         _methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return real_of(f)->pMethods->xTruncate(real_of(f), s); };
-        _methods.xSync = [](sqlite3_file* f, int flags) { return real_of(f)->pMethods->xSync(real_of(f), flags); };
+        _methods.xSync = sync;
         _methods.xFileSize = [](sqlite3_file* f, sqlite3_int64* s) { return real_of(f)->pMethods->xFileSize(real_of(f), s); };
         _methods.xLock = [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xLock(real_of(f), l); };
         _methods.xUnlock = [](sqlite3_file* f, int l) { return real_of(f)->pMethods->xUnlock(real_of(f), l); };
@@ -106,12 +121,27 @@ private:
         return real_of(f)->pMethods->xWrite(real_of(f), buffer, size, offset);
     }
 
+    static int sync(sqlite3_file* f, int flags) {
+        const auto began = std::chrono::steady_clock::now();
+        const int rc = real_of(f)->pMethods->xSync(real_of(f), flags);
+        LogPageWrites& self = instance();
+        if (self._counting) {
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+            std::lock_guard lock(self._mutex);
+            ++self._flushes.count;
+            self._flushes.totalMs += ms;
+            self._flushes.longestMs = std::max(self._flushes.longestMs, ms);
+        }
+        return rc;
+    }
+
     sqlite3_vfs* _under = nullptr;
     sqlite3_vfs _vfs{};
     sqlite3_io_methods _methods{};
     std::atomic<bool> _counting{false};
     std::mutex _mutex;
     std::unordered_map<std::uint32_t, long long> _pages;
+    Flushes _flushes;
 };
 
 }  // namespace shelvora::bench
