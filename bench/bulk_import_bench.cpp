@@ -7,15 +7,20 @@
 // each run works on a copy of it, written out to the disk before the timed part. The 10,000-row
 // run is a quick look. The statements counter is the most statements one call ran (triggers'
 // statements not counted): it grows with the groups of 400 values a chunk reads and with the rows
-// it writes, never with a query per row. The pages counter is the store pages the import wrote
-// (to the write-ahead log) per imported row, a figure the machine's load does not move. Each call's
-// time is printed, and the mean of the last ten calls set against the first ten's (goal: within
-// 1.5 times). The longest wait a tiny read had for the store's lock meanwhile is the import's
-// longest hold (goal: about 100 ms). The same 100,000 rows run into the full branch of 1M copies
-// and 200k members the imports themselves filled (branch_scale_store.h), its dashboard and desk
-// read once before, never analysed. Each runs twice: with the calls' usual hold target (second
-// argument 0) and with an hour's target, one hold per call, which sets the short holds' cost in
-// rows a second and pages written beside the longest wait they save.
+// it writes, never with a query per row. The pages counters are the store pages the import wrote
+// (to the write-ahead log) and read from the file (cache misses) per imported row, figures the
+// machine's load does not move. Each call's time and pages read are printed, and the mean of the
+// last ten calls set against the first ten's (goal: within 1.5 times). The longest wait a tiny
+// read had for the store's lock meanwhile is the import's longest hold (goal: about 100 ms). The
+// same 100,000 rows run into the full branch of 1M copies and 200k members the imports themselves
+// filled (branch_scale_store.h), its dashboard and desk read once before, never analysed. Each
+// runs twice: with the calls' usual hold target (second argument 0) and with an hour's target, one
+// hold per call, which sets the short holds' cost in rows a second and pages written beside the
+// longest wait they save. SHELVORA_BENCH_PAGE_MAP names a folder that then receives the pages the
+// import wrote to the log and the store after the run, for the command-line tool to name each
+// page's table or index (scripts/name_log_pages.sh). The log flushes counters are the flushes of
+// the store's log on any connection meanwhile (with or without the store's lock), their time and
+// the longest.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -23,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -34,6 +40,7 @@
 #include "bench_store.h"
 #include "branch_scale_store.h"
 #include "holdings_fixture.h"
+#include "log_page_writes.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 
@@ -168,6 +175,9 @@ Json importRow(int i) {
 // processing call to the last.
 void runBulkImport(benchmark::State& state, const std::filesystem::path& pristine, Json (*row)(int)) {
     const int total = static_cast<int>(state.range(0));
+    const bool pageMap = std::getenv("SHELVORA_BENCH_PAGE_MAP") != nullptr;
+    // Before the copy opens: only connections opened later count.
+    auto& logWrites = shelvora::bench::LogPageWrites::instance();
     for (auto _ : state) {
         state.PauseTiming();
         shelvora::bench::BenchStoreCopy copy(pristine);
@@ -192,9 +202,11 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE | SQLITE_TRACE_STMT, countStatement, &statements);
             int current = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
         });
         // The longest another screen waited for the store while the import ran.
         auto probe = std::make_unique<shelvora::bench::LockWaitProbe>(*copy.store);
+        logWrites.start();
         const auto started = std::chrono::steady_clock::now();
         double slowest = 0;
         long long mostStatements = 0;
@@ -211,6 +223,11 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             mostStatements = std::max(mostStatements, statements.count);
         } while (answer["hasMore"] == true);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        logWrites.stop();
+        const auto flushes = logWrites.flushes();
+        state.counters["logFlushes"] = static_cast<double>(flushes.count);
+        state.counters["longestLogFlushMs"] = flushes.longestMs;
+        state.counters["logFlushMs"] = flushes.totalMs;
         state.counters["longestLockWaitMs"] = probe->longest();
         printLongestWait(*probe, statements);
         probe.reset();
@@ -233,6 +250,14 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         std::string each;
         for (const double seconds : calls) each += (each.empty() ? "" : " ") + std::to_string(seconds).substr(0, 5);
         std::fprintf(stderr, "call seconds (%zu rows each): %s\n", static_cast<std::size_t>(2000), each.c_str());
+        // Pages each call read from the file: a call whose cache was let go reads its working set again.
+        std::vector<long long> callReads(calls.size() + 1, 0);
+        for (const auto& statement : statements.all) {
+            if (statement.call >= 1 && statement.call <= static_cast<int>(calls.size())) callReads[statement.call] += statement.misses;
+        }
+        each.clear();
+        for (std::size_t call = 1; call < callReads.size(); ++call) each += (each.empty() ? "" : " ") + std::to_string(callReads[call]);
+        std::fprintf(stderr, "call pages read: %s\n", each.c_str());
         std::vector<const ImportStatements::Finished*> slowStatements;
         for (const auto& statement : statements.all) {
             if (statement.ms >= 50) slowStatements.push_back(&statement);
@@ -245,13 +270,22 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         }
         for (const auto& [ms, text] : statements.closing) std::fprintf(stderr, "closing call's slow statement: %.1f ms %s\n", ms, text.c_str());
         copy.store->withConnection([&](Connection& db) {
-            int written = 0, highest = 0;
+            int written = 0, read = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &read, &highest, 0);
             state.counters["pagesWrittenPerRow"] = static_cast<double>(written) / total;
+            state.counters["pagesReadPerRow"] = static_cast<double>(read) / total;
         });
         state.PauseTiming();
         copy.store->withConnection([](Connection& db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); });
         copy.store->close();
+        if (pageMap) {
+            // The folder the pages go to keeps the store too (a second name of the copy's file).
+            const std::filesystem::path folder = std::getenv("SHELVORA_BENCH_PAGE_MAP");
+            logWrites.save(folder / "log_pages.txt");
+            std::filesystem::remove(folder / "store.sqlite");
+            std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
+        }
         state.ResumeTiming();
     }
 }

@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/hold_paced_batch.h"
+#include "core/database/sqlite/log_flusher.h"
 #include "core/database/sqlite/text_index_merge_pause.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/memory_statement_journals.h"
@@ -173,6 +174,7 @@ void CollectionImportProcessing::endPacing() {
     // Settings put back without merging (a failed call, a job ended elsewhere).
     _merges.clear();
     _pacing.reset();
+    _flusher.reset();
     _journals.reset();
     _pacingJobId.clear();
 }
@@ -321,7 +323,23 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     // as cancelled (its recount already holds this chunk's results).
     sqlite::Row closed;
     bool hasMore = false;
-    // Flushed: the holds before it did not wait for the disk, this commit makes them durable too.
+    // No hold of the call waited for the disk, and this transaction often writes nothing, whose
+    // commit then flushes nothing either: the log is flushed after it, before the call answers, so
+    // every row it reports stands on the disk. The flush is made once the store's lock is let go,
+    // from a connection of its own: under a busy disk a flush alone kept the other screens waiting
+    // for a hundred milliseconds and more. A crash before it may lose the call's rows, which are
+    // then pending again. With no flusher at hand, or when its flush fails, a flushed commit that
+    // writes the job's time makes the log durable instead (a commit that writes flushes the log
+    // with everything before it).
+    if (!_flusher) _flusher = std::make_unique<sqlite::LogFlusher>(_database);
+    const auto flushedByCommit = [&] {
+        pacing().transaction(
+            [&](sqlite::Connection& db) {
+                db.execute("UPDATE collection_import_jobs SET updated_at = ? WHERE id = ?", {now(), id});
+            },
+            sqlite::UnflushedRun::Commits::flushed);
+    };
+    const bool flushAside = _flusher->usable();
     pacing().transaction([&](sqlite::Connection& db) {
         const std::string at = now();
         const sqlite::Row current = requireImportJob(db, tenant, id);
@@ -335,7 +353,8 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
                               {id})
                       .has_value();
         if (!hasMore) closed = completeCollectionImportJob(db, closed, at);
-    }, sqlite::UnflushedRun::Commits::flushed);
+    }, sqlite::UnflushedRun::Commits::unflushed);
+    if (!flushAside || !_flusher->flush()) flushedByCommit();
     if (!hasMore) {
         endPacing();
         // A finished import may have grown the library many times over.

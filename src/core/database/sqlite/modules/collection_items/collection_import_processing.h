@@ -32,6 +32,7 @@ class SqliteDatabase;
 }  // namespace shelvora
 
 namespace shelvora::sqlite {
+class LogFlusher;
 class MemoryStatementJournals;
 class TextIndexMergePause;
 class UnflushedRun;
@@ -123,6 +124,9 @@ private:
     std::mutex _pacingLock;
     std::unique_ptr<sqlite::MemoryStatementJournals> _journals;
     std::unique_ptr<sqlite::UnflushedRun> _pacing;
+    // Flushes the log after a call's closing commit, once the store's lock is let go; kept with
+    // the pacing.
+    std::unique_ptr<sqlite::LogFlusher> _flusher;
     // The search indexes' merges, paused from the job's first call of holds to its last (or the
     // pacing's end): they merge in bounded steps between holds instead of in the holds' commits.
     // Declared after the pacing, whose transactions put their settings back.

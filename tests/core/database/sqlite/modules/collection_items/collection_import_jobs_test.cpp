@@ -1,11 +1,13 @@
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
+#include "core/database/sqlite/database_flush_count.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
 #include "core/localization/app_localizations.h"
@@ -435,6 +437,44 @@ TEST_F(CollectionImportJobsTest, ACallClaimsItsRowsInGroupsEachItsOwnTransaction
     }
     ASSERT_EQ(committedBefore.size(), 2u);
     EXPECT_TRUE(committedBefore[1]);
+}
+
+// The rows a call reports stand on the disk when it answers: its holds commit without waiting for
+// the disk, and its closing transaction, which mostly writes nothing, flushed nothing either, so a
+// power loss after the answer could lose rows reported imported. The log is now flushed after the
+// closing commit, from a connection of its own, never by the store's connection with its lock held.
+TEST_F(CollectionImportJobsTest, ACallFlushesTheLogBeforeItAnswersAndNotWithTheStoreHeld) {
+    const std::string id = startedJob(bookRows(1, 90));
+    const auto reopen = [this] {
+        store().init();
+        store().setCurrentActorContext(true, {}, std::string("local-admin"));
+    };
+    store().close();
+    {
+        // The store's connection is opened again through the count, which sees its log apart,
+        // and closed before the count goes.
+        testing::DatabaseFlushCount flushes;
+        reopen();
+        store().withConnection([&](sqlite::Connection& db) {
+            sqlite3_file* log = nullptr;
+            ASSERT_EQ(sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log), SQLITE_OK);
+            flushes.watch(log);
+        });
+        const int before = flushes.logFlushes();
+        const Json answer = jobs().processCollectionImportJob(kTenant, id, 40);
+        EXPECT_EQ(answer["summary"]["imported"], 40);
+        EXPECT_EQ(answer["hasMore"], true);
+        EXPECT_EQ(flushes.watchedFlushes(), 0);
+        EXPECT_GE(flushes.logFlushes() - before, 1);
+        EXPECT_EQ(itemText(id, 40, "status") + "/" + itemText(id, 41, "status"), "imported/pending");
+        // The last call ends the job, and with it the connections its calls kept.
+        const Json last = jobs().processCollectionImportJob(kTenant, id, 100);
+        EXPECT_EQ(last["summary"]["imported"], 90);
+        EXPECT_EQ(last["hasMore"], false);
+        store().close();
+    }
+    reopen();
+    EXPECT_EQ(count("catalogs"), 90);
 }
 
 TEST_F(CollectionImportJobsTest, AFailedChunkReturnsItsRowsToPendingWithAttemptsUnchanged) {

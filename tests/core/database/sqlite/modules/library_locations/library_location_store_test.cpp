@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/library_locations/location_store_seed.h"
 
@@ -195,6 +196,51 @@ TEST_F(LibraryLocationStoreTest, ALocationInUseIsKeptUntilOnlyDeletedCopiesCarry
     locations().deleteLibraryLocationRow(used["id"]);
     EXPECT_EQ(count("library_locations"), 0);
     EXPECT_EQ(errorOf([&] { locations().deleteLibraryLocationRow(used["id"]); }), "Location not found.");
+}
+
+// A copy written with a shelf location finds the library's record of it by the normalized code,
+// however many locations the library has: the copy's insert with every trigger takes as many
+// program steps beside two thousand locations as beside two (give or take a deeper index), for a
+// location already recorded in another spelling and for a new one (which becomes a record once).
+TEST_F(LibraryLocationStoreTest, ACopysShelfLocationIsFoundByItsCodeWhateverTheLibrarysLocations) {
+    addRecord("r-steps", "Counted");
+    addHolding("h-steps", "r-steps");
+    const auto insertSteps = [this](const std::string& id, const std::string& shelf) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            sqlite3_stmt* statement = nullptr;
+            EXPECT_EQ(sqlite3_prepare_v2(db.handle(),
+                                         "INSERT INTO copies (id, tenant_id, library_id, library_catalog_id, "
+                                         "shelf_location, status, created_at) VALUES (?, ?, ?, 'h-steps', ?, "
+                                         "'Available', '2026-01-01T00:00:00Z')",
+                                         -1, &statement, nullptr),
+                      SQLITE_OK);
+            int at = 1;
+            for (const std::string& value : {id, std::string(kTenant), std::string(kLibrary), shelf}) {
+                sqlite3_bind_text(statement, at++, value.c_str(), -1, SQLITE_TRANSIENT);
+            }
+            EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+            const int steps = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_VM_STEP, 0);
+            sqlite3_finalize(statement);
+            return steps;
+        });
+    };
+    const auto addLocations = [this](int from, int to) {
+        exec("WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) INSERT INTO "
+             "library_locations (id, tenant_id, library_id, code, created_at, updated_at) SELECT 'loc-' || i, ?, ?, "
+             "'Bay ' || i, 'x', 'x' FROM n",
+             {from, to, std::string(kTenant), std::string(kLibrary)});
+    };
+    addLocations(1, 2);
+    const int knownFew = insertSteps("c1", " bay 2 ");
+    const int newFew = insertSteps("c2", "Annex A");
+    addLocations(3, 2000);
+    const int knownMany = insertSteps("c3", "BAY 1999");
+    const int newMany = insertSteps("c4", "Annex B");
+    // A deeper index costs a few steps more; a walk over the library's locations, thousands.
+    EXPECT_LE(knownMany, knownFew + 100) << knownFew;
+    EXPECT_LE(newMany, newFew + 100) << newFew;
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM library_locations WHERE code IN ('Annex A', 'Annex B')"), 2);
+    EXPECT_EQ(count("library_locations"), 2002);
 }
 
 TEST_F(LibraryLocationStoreTest, EveryWriteNeedsTheUpdateKeyAndReadsTheViewKey) {
