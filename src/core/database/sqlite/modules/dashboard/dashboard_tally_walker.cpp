@@ -22,8 +22,11 @@ constexpr std::size_t kMostRowsPerRange = 1 << 20;
 constexpr std::size_t kFirstRowsPerRange = 2048;
 constexpr auto kHoldAim = std::chrono::milliseconds(40);
 // A range read ahead holds nothing: longer ones cost fewer transactions, shorter ones less work
-// lost to a commit that comes in meanwhile.
-constexpr auto kReadAim = std::chrono::milliseconds(100);
+// lost to a commit that comes in meanwhile. Each adding commits, and another connection's commit
+// makes a reader drop its whole cache, so every reading starts by reading the trees' upper pages
+// again on each reader: on a busy disk at 1M copies (about 134k leaves to count), readings of
+// 100 ms asked the system for 173-213k pages, readings of 250 ms for 158-165k.
+constexpr auto kReadAim = std::chrono::milliseconds(250);
 // All readers together weigh less than one thread of normal priority (a nice of 18 weighs about a
 // fifty-seventh of one), so they share what the desk leaves however many there are.
 constexpr int kReaderNice = 18;
