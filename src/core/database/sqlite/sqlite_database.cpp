@@ -702,13 +702,16 @@ void SqliteDatabase::refreshPlannerStatisticsInShortHolds() {
     // Each hold asks anew whether the store is still open: a close between tables ends the refresh
     // without opening the store again.
     sqlite::refreshPlannerStatisticsInHolds(
-        [this](const std::function<void(sqlite::Connection&)>& work) {
-            std::unique_lock lock(_lock);
-            if (!stateAllowsThisThread() || !_connection.isOpen() || _transactionDepth > 0) return;
-            const StoreClockScope clock(*_options.clock);
-            work(_connection);
-        },
+        [this](const std::function<void(sqlite::Connection&)>& work) { withOpenConnection(work); },
         kStatisticsHoldBound);
+}
+
+bool SqliteDatabase::withOpenConnection(const std::function<void(sqlite::Connection&)>& fn) {
+    std::unique_lock lock(_lock);
+    if (!stateAllowsThisThread() || !_connection.isOpen() || _transactionDepth > 0) return false;
+    const StoreClockScope clock(*_options.clock);
+    fn(_connection);
+    return true;
 }
 
 std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {

@@ -177,6 +177,11 @@ public:
         return std::forward<Fn>(fn)(_connection);
     }
 
+    // Runs fn with the connection under the store's lock only when the store is open and this
+    // thread is in no transaction; answers whether it ran. Never opens the store, so background
+    // work that finds it closed does nothing.
+    bool withOpenConnection(const std::function<void(sqlite::Connection&)>& fn);
+
     // --- Migration bookkeeping ----------------------------------------------------------------
 
     void ensureMigrationTable();

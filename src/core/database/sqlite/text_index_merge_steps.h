@@ -42,6 +42,8 @@ struct TextIndexMergeLimits {
 long long textIndexSetting(Connection& db, std::string_view table, const char* name, long long usual);
 void setTextIndexSetting(Connection& db, std::string_view table, const char* name, long long value);
 
+// Whether the levels of `table` ask for a merge step (reads only).
+bool textIndexMergeStepDue(Connection& db, std::string_view table, const TextIndexMergeLimits& limits = {});
 // One bounded merge step of `table` if its levels ask for one; whether it merged anything.
 bool mergeTextIndexStep(Connection& db, std::string_view table, const TextIndexMergeLimits& limits = {});
 

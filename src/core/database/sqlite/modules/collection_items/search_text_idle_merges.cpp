@@ -30,6 +30,14 @@ struct SearchTextIdleMerges::State {
         }
         for (const char* table : kImportMergePausedTextIndexes) {
             for (bool merged = true; merged;) {
+                // Every change to the store posts a pass, and most leave nothing to merge: that is
+                // read without a write transaction, which would wait for any other writer first
+                // (a closed store refuses the transaction below, as before).
+                bool due = true;
+                const bool read = database.withOpenConnection([&](sqlite::Connection& db) {
+                    due = !sqlite::textIndexMergePauseRunning(db, table) && sqlite::textIndexMergeStepDue(db, table);
+                });
+                if (read && !due) break;
                 const auto started = std::chrono::steady_clock::now();
                 database.executeTransaction([&](sqlite::Connection& db) {
                     // An import's call merges with steps of its own between its holds.
