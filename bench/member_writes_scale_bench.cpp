@@ -2,7 +2,9 @@
 // read once (the member tallies' triggers in place), never analysed: Arg 0 a create (automatic Member ID,
 // generated e-mail, registration fee), 1 a status change, 2 a delete. Goal: each within 5 ms
 // ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes,
-// and the thread's user and system time per write.
+// and the thread's user and system time per write. With SHELVORA_BENCH_PAGE_MAP=<folder> the
+// pages the writes' commits put in the log are left there with the store, for
+// scripts/name_log_pages.sh to name by table or index.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_store.h"
+#include "log_page_writes.h"
 #include "member_bench_organization.h"
 #include "core/database/sqlite/modules/member_module.h"
 
@@ -96,6 +100,9 @@ std::filesystem::path importedMemberWritesStore() {
 }
 
 void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
+    const char* pageMap = std::getenv("SHELVORA_BENCH_PAGE_MAP");
+    // Before the copy opens: only connections opened later count.
+    auto& logWrites = shelvora::bench::LogPageWrites::instance();
     shelvora::bench::BenchStoreCopy copy(importedMemberWritesStore());
     copy.readDashboardOnce("org-1", "lib-1");
     copy.flushToDisk();
@@ -122,6 +129,7 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     double total = 0;
     rusage before{};
     getrusage(RUSAGE_THREAD, &before);
+    if (pageMap != nullptr) logWrites.start();
     for (auto _ : state) {
         ++write;
         const std::string& member = spread.at(static_cast<std::size_t>(write - 1) % spread.size());
@@ -143,6 +151,7 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     }
     rusage after{};
     getrusage(RUSAGE_THREAD, &after);
+    logWrites.stop();
     // The thread's time in its own code and the engine's (user) apart from the system's (the
     // log's writes and flushes, reads from the file), which moves with the disk's load.
     const auto ms = [](const timeval& from, const timeval& to) {
@@ -155,6 +164,14 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     state.counters["pagesPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / write;
     state.counters["pagesReadPerWrite"] = misses / write;
     state.counters["pagesWrittenPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writtenBefore) / write;
+    if (pageMap != nullptr) {
+        // The folder keeps the store too (a second name of the copy's file).
+        const std::filesystem::path folder = pageMap;
+        store.close();
+        logWrites.save(folder / "log_pages.txt");
+        std::filesystem::remove(folder / "store.sqlite");
+        std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
+    }
 }
 BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
 
