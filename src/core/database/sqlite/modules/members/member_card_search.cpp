@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_text_indexes.h"
 
 namespace shelvora::members {
 namespace {
@@ -31,9 +32,7 @@ void ensureMemberCardSearch(sqlite::Connection& db) {
     db.execute(
         "CREATE TABLE IF NOT EXISTS member_card_search (id INTEGER PRIMARY KEY, member_id TEXT NOT NULL UNIQUE, "
         "card TEXT NOT NULL)");
-    db.execute(
-        "CREATE VIRTUAL TABLE IF NOT EXISTS member_card_search_fts USING fts5(card, content='member_card_search', "
-        "content_rowid='id', tokenize='trigram case_sensitive 0')");
+    db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS " + std::string(kMemberCardSearchFtsDefinition));
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS member_card_search_fts_insert AFTER INSERT ON member_card_search BEGIN INSERT "
         "INTO member_card_search_fts (rowid, card) VALUES (NEW.id, NEW.card); END");

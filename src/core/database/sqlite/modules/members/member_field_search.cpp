@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/utils/text_shape.h"
 
 namespace shelvora::members {
@@ -84,9 +85,7 @@ void ensureMemberFieldSearch(sqlite::Connection& db) {
         "CREATE TABLE IF NOT EXISTS member_field_search (id INTEGER PRIMARY KEY, member_id TEXT NOT NULL, owner TEXT "
         "NOT NULL, field TEXT NOT NULL, text TEXT NOT NULL)");
     db.execute("CREATE UNIQUE INDEX IF NOT EXISTS idx_member_field_search_owner ON member_field_search (owner, field)");
-    db.execute(
-        "CREATE VIRTUAL TABLE IF NOT EXISTS member_field_search_fts USING fts5(text, content='member_field_search', "
-        "content_rowid='id', tokenize='trigram case_sensitive 0')");
+    db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS " + std::string(kMemberFieldSearchFtsDefinition));
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS member_field_search_fts_insert AFTER INSERT ON member_field_search BEGIN INSERT "
         "INTO member_field_search_fts (rowid, text) VALUES (NEW.id, NEW.text); END");

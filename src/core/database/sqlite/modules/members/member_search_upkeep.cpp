@@ -2,22 +2,15 @@
 
 #include <algorithm>
 
+#include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/sqlite_text_index.h"
 
 namespace shelvora::members {
 
-namespace {
-
-constexpr std::string_view kCreateMemberSearchFts =
-    "CREATE VIRTUAL TABLE IF NOT EXISTS member_search_fts USING fts5(member_id UNINDEXED, tenant_id UNINDEXED, "
-    "content, tokenize='trigram case_sensitive 0')";
-
-}  // namespace
-
 void createMemberSearchFts(sqlite::Connection& db) {
     try {
-        db.execute(kCreateMemberSearchFts);
+        db.execute("CREATE VIRTUAL TABLE IF NOT EXISTS " + std::string(kMemberSearchFtsDefinition));
     } catch (const sqlite::TransactionAbortedError&) {
         throw;
     } catch (const sqlite::SqliteError& error) {

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 
 namespace shelvora {
@@ -184,6 +185,89 @@ TEST_F(MemberFieldSearchTest, ValuesNoSearchReadsGetNoIndexRowsAndOlderStoresSto
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE member_id = 'newer' AND field = '.allergy'"), 1);
     store().withConnection([](sqlite::Connection& db) { EXPECT_TRUE(members::memberFieldSearchReady(db)); });
     expectIndexedEqualsPlain("after the values");
+}
+
+// The member search indexes keep no token counts (no search ranks by them). An index of an older
+// store that keeps them is rebuilt once into that shape: every search answers as before, through
+// the writes that follow too, and a second run finds nothing to do.
+TEST_F(MemberFieldSearchTest, IndexesRebuiltWithoutTokenCountsAnswerEverySearchAsBefore) {
+    const auto tokenCountTables = [&] {
+        return countOf("SELECT COUNT(*) FROM sqlite_master WHERE name IN ('member_search_fts_docsize', "
+                       "'member_card_search_fts_docsize', 'member_field_search_fts_docsize')");
+    };
+    // The column searches, the card's and the search over all of a member's text.
+    const auto answers = [&] {
+        auto found = searchAll();
+        for (const std::string needle : {"s-2", "S-", "-3", "sara", "রহিম", "example", "ab+", "01711000199", "zzz"}) {
+            for (const std::string field : {"", "library_card_number"}) {
+                MemberListFilters filters;
+                filters.search = needle;
+                filters.searchField = field;
+                std::string text = std::to_string(members().countMemberRows(std::nullopt, filters)) + ":";
+                MemberListPage page;
+                page.limit = 25;
+                for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) {
+                    text += row["id"].get<std::string>() + "|";
+                }
+                found["all / " + field + " / " + needle] = text;
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(tokenCountTables(), 0);
+    const auto asMade = answers();
+    // The shape an older build made: the same indexes with their token counts.
+    store().executeTransaction([](sqlite::Connection& db) {
+        const auto older = [](std::string_view definition) {
+            std::string text(definition);
+            text.erase(text.find("columnsize=0, "), std::string_view("columnsize=0, ").size());
+            return text;
+        };
+        for (const auto& [table, definition] : {std::pair{"member_card_search_fts", members::kMemberCardSearchFtsDefinition},
+                                                {"member_field_search_fts", members::kMemberFieldSearchFtsDefinition}}) {
+            db.execute(std::string("DROP TABLE ") + table);
+            db.execute("CREATE VIRTUAL TABLE " + older(definition));
+            db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('rebuild')");
+        }
+        std::string held = older(members::kMemberSearchFtsDefinition);
+        held.replace(0, std::string_view("member_search_fts").size(), "member_search_fts_held");
+        db.execute("CREATE VIRTUAL TABLE " + held);
+        db.execute("INSERT INTO member_search_fts_held (rowid, member_id, tenant_id, content) SELECT rowid, member_id, "
+                   "tenant_id, content FROM member_search_fts");
+        db.execute("DROP TABLE member_search_fts");
+        db.execute("ALTER TABLE member_search_fts_held RENAME TO member_search_fts");
+    });
+    ASSERT_EQ(tokenCountTables(), 3);
+    const auto older = answers();
+    EXPECT_EQ(older, asMade);
+    for (int run = 1; run <= 2; ++run) {
+        store().executeTransaction([](sqlite::Connection& db) { members::dropMemberSearchTokenCounts(db); });
+        EXPECT_EQ(tokenCountTables(), 0) << run;
+        const auto rebuilt = answers();
+        for (const auto& [search, answer] : older) EXPECT_EQ(rebuilt.at(search), answer) << run << ": " << search;
+    }
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name LIKE 'member_search_fts_reshaped%'"), 0);
+    // Each index's rows are still deleted by their old texts and found by their new ones.
+    exec("UPDATE members SET full_name = 'Zara Barakat', library_card_number = 'Z-77' WHERE id = ?", {sara});
+    members().updateMemberRow(rahim, memberPayload("Rahim Uddin", "rahim@mail.test", "R-88"));
+    members().deleteMemberRow(farah);
+    create(memberPayload("Nadia Sara", "nadia@example.org", "N-99"));
+    expectIndexedEqualsPlain("after the rebuild and writes");
+    for (const auto& [needle, field, count] : std::vector<std::tuple<std::string, std::string, long long>>{
+             {"zara", "full_name", 1}, {"z-77", "library_card_number", 1}, {"r-88", "library_card_number", 1},
+             {"rahim uddin", "", 1}, {"রহিম", "", 0}, {"farah", "", 0}, {"nadia", "", 1},
+             {"n-99", "library_card_number", 1}}) {
+        MemberListFilters filters;
+        filters.search = needle;
+        filters.searchField = field;
+        EXPECT_EQ(members().countMemberRows(std::nullopt, filters), count) << needle;
+    }
+    store().executeTransaction([](sqlite::Connection& db) {
+        for (const char* table : {"member_search_fts", "member_card_search_fts", "member_field_search_fts"}) {
+            EXPECT_NO_THROW(db.execute(std::string("INSERT INTO ") + table + " (" + table + ") VALUES ('integrity-check')"))
+                << table;
+        }
+    });
 }
 
 // A needle in a quarter of 2,400 members' names or e-mails: the count and the page test the column
