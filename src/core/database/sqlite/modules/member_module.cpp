@@ -27,6 +27,7 @@
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/modules/store_access.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -107,12 +108,9 @@ auto MemberModule::inMemberTransaction(std::string_view requestedOrganization, W
 // statement keeping what it changes for its own rollback; one member's journals are small.
 template <typename Work>
 auto MemberModule::inOneMemberWrite(std::string_view requestedOrganization, Work&& work) {
-    // A store not open refuses the transaction as before (withConnection would open it).
-    if (!_database.isOpen()) return inMemberTransaction(requestedOrganization, std::forward<Work>(work));
-    return _database.withConnection([&](sqlite::Connection& db) {
-        sqlite::TransactionJournalsInMemory journals(db);
+    return sqlite::withTransactionJournalsInMemory(_database, [&](const std::function<void()>& began) {
         return inMemberTransaction(requestedOrganization, [&](members::MemberScope& scope) {
-            journals.began();
+            began();
             return work(scope);
         });
     });
