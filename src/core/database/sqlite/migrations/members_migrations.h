@@ -25,4 +25,6 @@
     MIGRATION(MemberValueSearchKeysMigration) \
     MIGRATION(MemberWriteIndexesMigration) \
     MIGRATION(MemberCreatedOrderIndexMigration) \
-    MIGRATION(MemberOpenInvoiceIndexMigration)
+    MIGRATION(MemberOpenInvoiceIndexMigration) \
+    MIGRATION(MemberSearchTokenCountsMigration) \
+    MIGRATION(MemberValueIndexOwnFieldsMigration)

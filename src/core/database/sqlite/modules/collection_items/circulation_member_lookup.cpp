@@ -137,9 +137,11 @@ DeskLookupStatement deskMemberLookupStatement(const SqliteDatabase& database, co
                 " SELECT m.id, m.library_card_number, m.full_name, m.email, m.phone, m.status, m.member_type_id, "
                 "m.membership_plan_id, m.profile_image, m.joined_at, m.membership_start_date, "
                 "m.membership_expiry_date, mp.name AS membership_plan_name, "
-                // The four academic fields and the plan's borrowing rules ride along with each row.
+                // The four academic fields and the plan's borrowing rules ride along with each row;
+                // the member's values are read by member (the unary plus keeps the planner off the
+                // organization's index of every value of those fields).
                 "(SELECT json_group_object(fv.field_key, fv.display_value) FROM member_field_values fv WHERE "
-                "fv.member_id = m.id AND fv.tenant_id = m.tenant_id AND fv.field_key IN ('class_grade', 'section', "
+                "fv.member_id = m.id AND +fv.tenant_id = m.tenant_id AND fv.field_key IN ('class_grade', 'section', "
                 "'program_course', 'semester')) AS lookup_fields_json, "
                 "(SELECT json_group_array(json_array(pr.rule_key, pr.value_json)) FROM (SELECT r.rule_key, "
                 "r.value_json FROM membership_rules r JOIN membership_rule_groups g ON g.id = "

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/database/sqlite/modules/library_cards/card_templates.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/utils/text.h"
 
 namespace shelvora::library_cards {
@@ -205,10 +206,12 @@ bool CardPreviewSampling::readMemberSlice(const CardScope& scope) {
 }
 
 bool CardPreviewSampling::readCustomSlice(const CardScope& scope, std::size_t index) {
-    // Walks the (organization, field, value, member) index from where the last slice ended.
+    // Walks the (organization, field, value, member) index from where the last slice ended (the
+    // keys of the values it leaves out are read from the member row).
     std::string sql =
         "SELECT display_value, member_id, COALESCE(NULLIF(TRIM(display_value), ''), '') FROM member_field_values "
-        "WHERE tenant_id = ?1 AND field_key = ?2 AND display_value IS NOT NULL ";
+        "WHERE tenant_id = ?1 AND field_key = ?2 AND display_value IS NOT NULL AND " +
+        members::memberValueIndexTerm("member_field_values") + " ";
     sqlite::Params params{scope.tenant, _customKeys[index]};
     if (_cursor) {
         sql += "AND (display_value, member_id) > (?4, ?5) ";

@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_tally_count.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -117,8 +118,8 @@ MemberSql memberFieldSearchClause(const std::string& organization, const std::st
                                " CROSS JOIN member_field_values mfv ON mfv.id = mfs.owner WHERE "
                                "member_field_search_fts MATCH ? AND mfs.field = ? AND mfv.tenant_id = ? AND "
                                "mfv.field_key = ? AND "
-                         : std::string("m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE "
-                                       "mfv.tenant_id = ? AND mfv.field_key = ? AND "),
+                         : "m.id IN (SELECT mfv.member_id FROM member_field_values mfv WHERE mfv.tenant_id = ? AND "
+                           "mfv.field_key = ? AND " + memberValueIndexTerm("mfv") + " AND ",
                   {}};
     if (phrase) sql.args = {*phrase, *key};
     sql.args.emplace_back(organization);
@@ -504,11 +505,18 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         if (auto smart = memberSmartListClause(scope, trim(filters.smartList))) conditions.push_back(std::move(*smart));
     }
     for (const auto& [fieldKey, value] : filters.fieldValues) {
-        // Served by the field values' (tenant, key, value) index.
-        conditions.push_back({"m.id IN (SELECT fv_filter.member_id FROM member_field_values fv_filter WHERE "
-                              "fv_filter.tenant_id = ? AND fv_filter.field_key = ? AND "
-                              "LOWER(TRIM(fv_filter.display_value)) = ?)",
-                              {scope.organization, fieldKey, toLowerUnicode(trim(value))}});
+        const std::string test = "fv_filter.tenant_id = ? AND fv_filter.field_key = ? AND "
+                                 "LOWER(TRIM(fv_filter.display_value)) = ?";
+        sqlite::Params args{scope.organization, fieldKey, toLowerUnicode(trim(value))};
+        // Served by the field values' (tenant, key, value) index; the values it leaves out are
+        // looked up member by member.
+        if (memberValueHeldByMemberColumn(fieldKey)) {
+            conditions.push_back({"EXISTS (SELECT 1 FROM member_field_values fv_filter WHERE fv_filter.member_id = m.id "
+                                  "AND " + test + ")", std::move(args)});
+        } else {
+            conditions.push_back({"m.id IN (SELECT fv_filter.member_id FROM member_field_values fv_filter WHERE " +
+                                  test + " AND " + memberValueIndexTerm("fv_filter") + ")", std::move(args)});
+        }
     }
 
     MemberSql where{"WHERE ", {}};

@@ -12,10 +12,17 @@ namespace shelvora::members {
 
 namespace {
 
+constexpr std::string_view kValueKeysHeldByMemberColumns[] = {"full_name", "email", "phone", "library_card_number"};
+
+// "<column> NOT IN ('full_name', ...)"
+std::string notHeldByMemberColumn(const std::string& column) {
+    std::string list;
+    for (const auto key : kValueKeysHeldByMemberColumns) list += (list.empty() ? "'" : ", '") + std::string(key) + "'";
+    return column + " NOT IN (" + list + ")";
+}
+
 // Indexes of the member tables beyond the ones the members migration made with them.
 constexpr std::string_view kMemberIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_member_field_values_sort "
-    "ON member_field_values (tenant_id, field_key, display_value, member_id)",
     "CREATE INDEX IF NOT EXISTS idx_member_membership_periods_member_status "
     "ON member_membership_periods (tenant_id, member_id, status)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_filters ON members (tenant_id, status, member_type_id, membership_plan_id)",
@@ -51,6 +58,19 @@ constexpr std::string_view kMemberIndexes[] = {
 
 }  // namespace
 
+std::string memberValueIndexSql() {
+    return "CREATE INDEX IF NOT EXISTS " + std::string(kMemberValueIndexName) +
+           " ON member_field_values (tenant_id, field_key, display_value, member_id) WHERE " +
+           notHeldByMemberColumn("field_key");
+}
+
+std::string memberValueIndexTerm(std::string_view alias) { return notHeldByMemberColumn(std::string(alias) + ".field_key"); }
+
+bool memberValueHeldByMemberColumn(std::string_view fieldKey) {
+    return std::find(std::begin(kValueKeysHeldByMemberColumns), std::end(kValueKeysHeldByMemberColumns), fieldKey) !=
+           std::end(kValueKeysHeldByMemberColumns);
+}
+
 bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view column) {
     const auto columns = db.columnNames(table);
     return std::find(columns.begin(), columns.end(), column) != columns.end();
@@ -76,6 +96,7 @@ void ensureMemberTables(sqlite::Connection& db) {
         migrations::createMemberDetailTables(db);
         migrations::createMemberMembershipPeriodsTable(db);
         for (const auto statement : kMemberIndexes) db.execute(statement);
+        db.execute(memberValueIndexSql());
         createMemberSearchFts(db);
         ensureMemberSearchFtsKeys(db);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/database/sqlite/sqlite_connection.h"
@@ -12,6 +13,17 @@ namespace shelvora::members {
 // on the caller's open transaction; a complete schema is left unchanged. An engine without FTS5
 // only loses the full-text table (the store then searches members.search_index).
 void ensureMemberTables(sqlite::Connection& db);
+
+// The index of field values by (organization, field, value, member) keeps only the fields whose
+// values the member row does not also hold in a column of its own (full name, e-mail, phone,
+// Member ID): every read of those goes to the member's columns, and their values, which every
+// member has, cost each member written four entries there. A statement reads the index only when
+// its WHERE names the same condition on the values' `alias`: memberValueIndexTerm("mfv").
+inline constexpr std::string_view kMemberValueIndexName = "idx_member_field_values_custom_sort";
+std::string memberValueIndexSql();
+std::string memberValueIndexTerm(std::string_view alias);
+// Whether the field's values are left out of that index.
+bool memberValueHeldByMemberColumn(std::string_view fieldKey);
 
 // Whether the table has the column (PRAGMA table_info).
 bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view column);

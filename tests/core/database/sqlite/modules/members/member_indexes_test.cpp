@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_list_filters.h"
 #include "core/database/sqlite/modules/members/member_maintenance.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -125,6 +126,21 @@ protected:
     std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
         return statementPlans(store(), statements, true);
     }
+
+    // Plans every statement again (the caller has changed the indexes) and expects each plan as
+    // `before` but for naming `other` where `kept` served; answers how often `other` was named.
+    int expectPlansAsBeforeNaming(const std::vector<std::string>& statements, const std::map<std::string, std::string>& before,
+                                  const std::string& other, const std::string& kept) {
+        int named = 0;
+        for (auto [sql, plan] : plansOf(statements)) {
+            for (auto at = plan.find(other); at != std::string::npos; at = plan.find(other, at + 1)) {
+                plan.replace(at, other.size(), kept);
+                ++named;
+            }
+            EXPECT_EQ(before.at(sql), plan) << sql;
+        }
+        return named;
+    }
 };
 
 // The (organization, created, id) index of members is where the (organization, created, id,
@@ -140,15 +156,50 @@ TEST_F(MemberIndexesTest, TheCreationOrderIndexThatRepeatsAnotherServesNoPlanOfI
     EXPECT_GT(statements.size(), 150U);
     const auto now = plansOf(statements);
     exec("CREATE INDEX " + former + " ON members (tenant_id, created_at, id)");
-    int named = 0;
-    for (auto [sql, plan] : plansOf(statements)) {
-        for (auto at = plan.find(former); at != std::string::npos; at = plan.find(former, at + 1)) {
-            plan.replace(at, former.size(), twin);
-            ++named;
+    EXPECT_GT(expectPlansAsBeforeNaming(statements, now, former, twin), 0);
+}
+
+// The field values' (organization, field, value, member) index leaves out the values the member
+// row holds in its own columns, which each member written put in four places of it: every
+// statement of the member work, a custom field's searches and filters among them, plans as it did
+// with the whole index but for its name (a member's values read by member stay so), and a filter
+// by a value left out still finds its member.
+TEST_F(MemberIndexesTest, TheValueIndexLeavesOutTheMembersOwnColumnsAndServesEveryPlanTheWholeOneDid) {
+    const std::string whole = "idx_member_field_values_sort";
+    const std::string part(members::kMemberValueIndexName);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM sqlite_master WHERE name = ?", {whole}), 0);
+    auto statements = memberWorkStatements();
+    const std::string held = textOf("SELECT id FROM members WHERE full_name = 'Held Member 1'");
+    exec("INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) VALUES "
+         "('v-blood', ?, ?, 'blood_group', 'AB+')",
+         {kOrg, held});
+    std::map<std::string, long long> found;
+    {
+        const StatementTrace recorded(store());
+        for (const auto& [needle, field, match] : std::vector<std::tuple<std::string, std::string, std::string>>{
+                 {"ab", "blood_group", "contains"}, {"ab+", "blood_group", "exact"}, {"a", "blood_group", "starts_with"}}) {
+            members::MemberListFilters filters;
+            filters.search = needle;
+            filters.searchField = field;
+            filters.searchMatch = match;
+            members().getMemberRows(std::nullopt, filters, {.limit = 25});
+            found[needle] = members().countMemberRows(std::nullopt, filters);
         }
-        EXPECT_EQ(now.at(sql), plan) << sql;
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"blood_group", "ab+"}, {"full_name", "held member 1"}, {"email", "nobody@example.org"}}) {
+            members::MemberListFilters filters;
+            filters.fieldValues = {{key, value}};
+            members().getMemberRows(std::nullopt, filters, {.sortKey = "blood_group", .limit = 25});
+            found[key] = members().countMemberRows(std::nullopt, filters);
+        }
+        for (const auto& sql : recorded.statements()) statements.push_back(sql);
     }
-    EXPECT_GT(named, 0);
+    EXPECT_EQ(found, (std::map<std::string, long long>{
+                         {"ab", 1}, {"ab+", 1}, {"a", 1}, {"blood_group", 1}, {"full_name", 1}, {"email", 0}}));
+    const auto now = plansOf(statements);
+    exec("DROP INDEX " + part);
+    exec("CREATE INDEX " + whole + " ON member_field_values (tenant_id, field_key, display_value, member_id)");
+    EXPECT_GT(expectPlansAsBeforeNaming(statements, now, whole, part), 0);
 }
 
 // A deletion's check for unpaid invoices reads the member's organization's invoices through the
