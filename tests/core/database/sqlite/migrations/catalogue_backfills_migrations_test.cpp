@@ -544,6 +544,33 @@ TEST(CatalogueBackfillMigrations, RecordIndexesThatRepeatAnotherAreDroppedAndUui
     EXPECT_NO_THROW(runMigration(fresh, kDuplicates));
 }
 
+// --- The copies' index by library and deletion ------------------------------------------------
+
+// A store of an older build keeps a full index of the copies by organization, library and
+// deletion. The migration drops it and leaves every copy and the other copy indexes; a new store
+// has none and the migration finds nothing to drop.
+TEST(CatalogueBackfillMigrations, TheCopiesIndexByLibraryAndDeletionIsDroppedAndTheCopiesStay) {
+    constexpr const char* kLiveIndex = "2026_12_31_000800_copy_library_live_index";
+    EXPECT_EQ(registered(kLiveIndex)->description(),
+              "Drop the copies index by library and deletion that the live-copy indexes repeat");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE copies (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, library_catalog_id TEXT,
+                             accession_number TEXT, deleted_at TEXT);
+        INSERT INTO copies VALUES ('c1', 't', 'l', 'h1', 'A-1', NULL), ('c2', 't', 'l', 'h1', 'A-2', 'gone');
+        CREATE INDEX idx_copies_tenant_library_active_lookup ON copies(tenant_id, library_id, deleted_at);
+        CREATE INDEX idx_copies_library_accession ON copies(tenant_id, library_id, accession_number);
+        CREATE INDEX idx_copies_library_catalog_active_lookup ON copies(library_catalog_id, deleted_at);
+    )sql");
+    runMigration(db, kLiveIndex);
+    EXPECT_FALSE(indexExists(db, "idx_copies_tenant_library_active_lookup"));
+    EXPECT_TRUE(indexExists(db, "idx_copies_library_accession"));
+    EXPECT_TRUE(indexExists(db, "idx_copies_library_catalog_active_lookup"));
+    EXPECT_EQ(textOf(db, "SELECT group_concat(id) FROM (SELECT id FROM copies ORDER BY id)"), "c1,c2");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kLiveIndex));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_page_query.h"
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/query_plan_check.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = collection::Json;
+
+// A catalogue store as an installation has it: every trigger in place, the dashboard's tallies
+// too, and no statistics, so the engine plans by the schema alone.
+class CopyHoldingIndexesTest : public testing::ItemCreationStoreTest {
+protected:
+    CopyHoldingIndexesTest() {
+        inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+        exec("DROP TABLE IF EXISTS sqlite_stat1");
+        exec("DROP TABLE IF EXISTS sqlite_stat4");
+        exec("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
+             "created_at, updated_at) VALUES (?, '[]', 1, 'x', 'x')",
+             {kTenant});
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, created_at, "
+             "updated_at) "
+             "VALUES ('m-1', ?, 'user-m-1', 'type-1', '', 'Reader One', 'active', 'x', 'x')",
+             {kTenant});
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('m-1-L1', ?, 'm-1', 'L1')",
+             {kTenant});
+    }
+
+    static Json numberedCopies(int count, const std::string& prefix) {
+        Json rows = copyRows(count, prefix);
+        for (auto& row : rows) {
+            row["barcode"] = "B" + row["accessionNumber"].get<std::string>();
+            row["shelfLocation"] = "Stack A";
+        }
+        return rows;
+    }
+
+    // Every statement naming the copies or the holdings that a librarian's catalogue work runs:
+    // an import in each mode, a book typed in, edited and deleted, the list's pages under each
+    // sort, filter and smart list (with and without a library) with their counts, the item and
+    // its copy page, the accession register, the desk's look-ups by barcode and title with an
+    // issue and a return, the dashboard; and every trigger and tally recount statement naming them.
+    std::vector<std::string> workStatements() {
+        for (int i = 1; i <= 8; ++i) {
+            Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, numberedCopies(1, "HELD-" + std::to_string(i) + "-"));
+            creation().createCollectionItemRow(held);
+        }
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            auto& jobs = collectionItems().importJobs();
+            Json rows = Json::array();
+            for (int i = 1; i <= 3; ++i) {
+                Json row = payload("Imported " + std::to_string(i), {"L1"}, numberedCopies(1, "IMP-" + std::to_string(i) + "-"));
+                row.erase("tenant_id");
+                rows.push_back(row);
+            }
+            for (const char* mode : {"create", "update", "upsert"}) {
+                const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", mode)["job"]["id"];
+                jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
+                jobs.startCollectionImportJob(kTenant, job);
+                jobs.processCollectionImportJob(kTenant, job, 10);
+            }
+            Json book = payload("By hand", {"L1"}, numberedCopies(2, "HAND-"));
+            const std::string byHand = creation().createCollectionItemRow(book)["id"];
+            collection::CatalogRecordUpdate(store()).updateCollectionItemCatalogRow(
+                kTenant, byHand, {{"basic", {{"title", "By hand, edited"}, {"author", "Frank Herbert"}}}}, "book",
+                std::string("Book"));
+            auto& list = collectionItems().itemList();
+            std::vector<collection::CollectionListFilter> filters(1);
+            filters.emplace_back().search = "held";
+            filters.back().searchField = "all";
+            filters.emplace_back().search = "HELD-1-1";
+            filters.back().searchField = "accession_number";
+            filters.emplace_back().status = "Available";
+            filters.emplace_back().status = "issued";
+            filters.emplace_back().materialType = "book";
+            filters.emplace_back().identifierState = "missing_copy_identifier";
+            for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
+                filters.emplace_back().smartList = smart;
+            }
+            const std::size_t unscoped = filters.size();
+            for (std::size_t i = 0; i < unscoped; ++i) {
+                filters.push_back(filters[i]);
+                filters.back().libraryId = "L1";
+            }
+            for (const auto& filter : filters) {
+                for (const char* sort : {"", "title", "copies", "status"}) {
+                    collection::CollectionItemPageRequest request;
+                    request.tenantId = kTenant;
+                    request.limit = 5;
+                    request.filter = filter;
+                    if (*sort != '\0') request.sortKey = sort;
+                    list.getCollectionItemRows(request);
+                }
+                list.countCollectionItemRows(kTenant, filter);
+            }
+            list.getCollectionItemRowById(kTenant, byHand);
+            collection::CopyPageRequest copyPage;
+            copyPage.tenantId = kTenant;
+            copyPage.libraryCatalogId = byHand;
+            collectionItems().copyPages().getCollectionItemCopyRows(copyPage);
+            copyPage.search = "HAND";
+            copyPage.status = "available";
+            collectionItems().copyPages().getCollectionItemCopyRows(copyPage);
+            for (const auto& library : {std::string(), std::string("L1")}) {
+                collection::AccessionRegisterRequest register_;
+                register_.tenantId = kTenant;
+                if (!library.empty()) register_.libraryId = library;
+                collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+                register_.search = "HELD";
+                register_.shelfLocation = "Stack";
+                collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+            }
+            auto& desk = collectionItems().circulation();
+            desk.lookupCirculationCopies(kTenant, "BHELD-1-1", "issue", "L1", 5);
+            desk.lookupCirculationCopies(kTenant, "HELD-2-1", "issue", "", 5);
+            desk.lookupCirculationCopies(kTenant, "Held", "issue", "", 5);
+            const std::string copy =
+                row("SELECT id FROM copies WHERE barcode = 'BHELD-3-1' AND library_id = 'L1'")->at("id").get<std::string>();
+            const Json loan = desk.issueCollectionCopy(kTenant, copy, std::nullopt, "", "m-1", Json::object());
+            desk.lookupCirculationCopies(kTenant, "BHELD-3-1", "return", "L1", 5);
+            desk.returnCollectionCopy(kTenant, loan["id"].get<std::string>(), Json::object());
+            store().dashboard().getDashboardOverviewData(kTenant, "L1", "daily");
+            collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
+            // The organization check reads every copy of the organization through an index it names.
+            store().withConnection([](sqlite::Connection& db) {
+                EXPECT_TRUE(TenantNormalization::settledRowsSignature(db, kTenant).has_value());
+            });
+            statements = recorded.statements();
+        }
+        for (const auto& trigger : rows("SELECT sql FROM sqlite_master WHERE type = 'trigger'")) {
+            for (const auto& statement : testing::triggerStatements(trigger["sql"].get<std::string>())) {
+                statements.push_back(statement);
+            }
+        }
+        for (const auto group :
+             {dashboard::DashboardTallyGroup::copies, dashboard::DashboardTallyGroup::members, dashboard::DashboardTallyGroup::events}) {
+            for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) statements.push_back(sql);
+        }
+        std::erase_if(statements, [](const std::string& sql) {
+            return sql.find("copies") == std::string::npos && sql.find("library_catalogs") == std::string::npos;
+        });
+        return statements;
+    }
+
+    // Each statement's plan; a walk of a whole table through an index keeps no index name.
+    std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
+        return testing::statementPlans(store(), statements, true);
+    }
+};
+
+// The copies' index by organization, library and deletion held every copy, and every copy
+// written paid for an entry: every statement of the work plans alike with it put back, but for
+// reading a library's live copies through it where a partial index of the live copies that begins
+// with the organization and library serves now (the same entries); and no statement names it.
+TEST_F(CopyHoldingIndexesTest, TheLibrarysLiveCopiesAreReadThroughAPartialIndexOfThemAlone) {
+    const std::string former = "idx_copies_tenant_library_active_lookup";
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + former + "'"), 0);
+    // The partial indexes that hold exactly the live copies, keyed by organization and library first.
+    std::set<std::string> live;
+    for (const auto& index : rows("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'copies' AND "
+                                  "sql LIKE '%WHERE deleted_at IS NULL' AND "
+                                  "(SELECT name FROM pragma_index_info(sqlite_master.name) WHERE seqno = 0) = 'tenant_id' AND "
+                                  "(SELECT name FROM pragma_index_info(sqlite_master.name) WHERE seqno = 1) = 'library_id'")) {
+        live.insert(index["name"].get<std::string>());
+    }
+    EXPECT_GE(live.size(), 5U);
+    const std::string liveCopies = "INDEX <a library's live copies> (";
+    std::size_t swapped = 0;
+    const auto alike = [&](std::string plan) {
+        const std::string full = "INDEX " + former + " (tenant_id=? AND library_id=? AND deleted_at=?)";
+        for (auto at = plan.find(full); at != std::string::npos; at = plan.find(full, at + 1)) {
+            plan.replace(at, full.size(), liveCopies + "tenant_id=? AND library_id=?)");
+            ++swapped;
+        }
+        for (const auto& name : live) {
+            const std::string used = "INDEX " + name + " (";
+            for (auto at = plan.find(used); at != std::string::npos; at = plan.find(used, at + 1)) {
+                plan.replace(at, used.size(), liveCopies);
+            }
+        }
+        for (auto at = plan.find("COVERING " + liveCopies); at != std::string::npos; at = plan.find("COVERING " + liveCopies)) {
+            plan.erase(at, 9);
+        }
+        return plan;
+    };
+    const auto statements = workStatements();
+    EXPECT_GT(statements.size(), 300U);
+    std::map<std::string, std::string> now;
+    for (const auto& [sql, plan] : plansOf(statements)) {
+        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
+        now[sql] = alike(plan);
+    }
+    exec("CREATE INDEX " + former + " ON copies (tenant_id, library_id, deleted_at)");
+    for (const auto& [sql, plan] : plansOf(statements)) EXPECT_EQ(now.at(sql), alike(plan)) << sql;
+    // The work does read a library's live copies.
+    EXPECT_GT(swapped, 0U);
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
