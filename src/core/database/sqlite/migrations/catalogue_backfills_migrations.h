@@ -29,4 +29,5 @@
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
     MIGRATION(CatalogRecordDuplicateIndexesMigration) \
-    MIGRATION(CopyLibraryLiveIndexMigration)
+    MIGRATION(CopyLibraryLiveIndexMigration) \
+    MIGRATION(CatalogRelatedRowUnreadIndexesMigration)

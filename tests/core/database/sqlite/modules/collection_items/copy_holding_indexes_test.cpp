@@ -44,6 +44,14 @@ protected:
              {kTenant});
     }
 
+    // A book with a classification of each of two schemes, its copies numbered and shelved.
+    static Json book(const std::string& title, const std::vector<std::string>& libraries, const std::string& prefix,
+                     int copies = 1) {
+        Json made = payload(title, libraries, numberedCopies(copies, prefix));
+        made["dataFields"]["classification"] = {{"ddcNumber", "813.54"}, {"callNumber", "813.54 HER"}};
+        return made;
+    }
+
     static Json numberedCopies(int count, const std::string& prefix) {
         Json rows = copyRows(count, prefix);
         for (auto& row : rows) {
@@ -58,9 +66,9 @@ protected:
     // sort, filter and smart list (with and without a library) with their counts, the item and
     // its copy page, the accession register, the desk's look-ups by barcode and title with an
     // issue and a return, the dashboard; and every trigger and tally recount statement naming them.
-    std::vector<std::string> workStatements() {
+    std::vector<std::string> workStatements(const std::vector<std::string>& tables) {
         for (int i = 1; i <= 8; ++i) {
-            Json held = payload("Held " + std::to_string(i), {"L1", "L2"}, numberedCopies(1, "HELD-" + std::to_string(i) + "-"));
+            Json held = book("Held " + std::to_string(i), {"L1", "L2"}, "HELD-" + std::to_string(i) + "-");
             creation().createCollectionItemRow(held);
         }
         std::vector<std::string> statements;
@@ -69,7 +77,7 @@ protected:
             auto& jobs = collectionItems().importJobs();
             Json rows = Json::array();
             for (int i = 1; i <= 3; ++i) {
-                Json row = payload("Imported " + std::to_string(i), {"L1"}, numberedCopies(1, "IMP-" + std::to_string(i) + "-"));
+                Json row = book("Imported " + std::to_string(i), {"L1"}, "IMP-" + std::to_string(i) + "-");
                 row.erase("tenant_id");
                 rows.push_back(row);
             }
@@ -79,11 +87,13 @@ protected:
                 jobs.startCollectionImportJob(kTenant, job);
                 jobs.processCollectionImportJob(kTenant, job, 10);
             }
-            Json book = payload("By hand", {"L1"}, numberedCopies(2, "HAND-"));
-            const std::string byHand = creation().createCollectionItemRow(book)["id"];
+            Json typed = book("By hand", {"L1"}, "HAND-", 2);
+            const std::string byHand = creation().createCollectionItemRow(typed)["id"];
             collection::CatalogRecordUpdate(store()).updateCollectionItemCatalogRow(
-                kTenant, byHand, {{"basic", {{"title", "By hand, edited"}, {"author", "Frank Herbert"}}}}, "book",
-                std::string("Book"));
+                kTenant, byHand,
+                {{"basic", {{"title", "By hand, edited"}, {"author", "Brian Herbert"}}},
+                 {"classification", {{"ddcNumber", "813.6"}}}},
+                "book", std::string("Book"));
             auto& list = collectionItems().itemList();
             std::vector<collection::CollectionListFilter> filters(1);
             filters.emplace_back().search = "held";
@@ -156,8 +166,9 @@ protected:
              {dashboard::DashboardTallyGroup::copies, dashboard::DashboardTallyGroup::members, dashboard::DashboardTallyGroup::events}) {
             for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) statements.push_back(sql);
         }
-        std::erase_if(statements, [](const std::string& sql) {
-            return sql.find("copies") == std::string::npos && sql.find("library_catalogs") == std::string::npos;
+        std::erase_if(statements, [&](const std::string& sql) {
+            return std::none_of(tables.begin(), tables.end(),
+                                [&](const std::string& table) { return sql.find(table) != std::string::npos; });
         });
         return statements;
     }
@@ -203,7 +214,7 @@ TEST_F(CopyHoldingIndexesTest, TheLibrarysLiveCopiesAreReadThroughAPartialIndexO
         }
         return plan;
     };
-    const auto statements = workStatements();
+    const auto statements = workStatements({"copies", "library_catalogs"});
     EXPECT_GT(statements.size(), 300U);
     std::map<std::string, std::string> now;
     for (const auto& [sql, plan] : plansOf(statements)) {
@@ -214,6 +225,44 @@ TEST_F(CopyHoldingIndexesTest, TheLibrarysLiveCopiesAreReadThroughAPartialIndexO
     for (const auto& [sql, plan] : plansOf(statements)) EXPECT_EQ(now.at(sql), alike(plan)) << sql;
     // The work does read a library's live copies.
     EXPECT_GT(swapped, 0U);
+}
+
+// A record's contributors and classifications are read by their record: every statement of the
+// work naming them plans alike with the contributors' index by name and the classifications' by
+// scheme and value put back, but for the checks whether a record already has a contributor of a
+// name or a classification of a value, which then went through every contribution of that name
+// or every record of that class instead of the record's own few rows.
+TEST_F(CopyHoldingIndexesTest, ARecordsContributorsAndClassificationsAreReadByTheirRecordAlone) {
+    const std::vector<std::pair<std::string, std::string>> former = {
+        {"idx_catalog_contributors_name", "catalog_contributors (name)"},
+        {"idx_catalog_classifications_scheme_value", "catalog_classifications (scheme, value)"},
+    };
+    for (const auto& [name, on] : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
+    }
+    const auto statements = workStatements({"catalog_contributors", "catalog_classifications"});
+    EXPECT_GT(statements.size(), 20U);
+    const auto now = plansOf(statements);
+    for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
+    // Each former read and the read by the record that serves it now.
+    const std::pair<std::string, std::string> byRecord[] = {
+        {"INDEX idx_catalog_contributors_name (name=?)", "INDEX idx_catalog_contributors_catalog_role_order (catalog_id=?)"},
+        {"INDEX idx_catalog_classifications_scheme_value (scheme=? AND value=?)",
+         "INDEX idx_catalog_classifications_catalog_scheme (catalog_id=? AND scheme=?)"},
+    };
+    std::map<std::string, std::size_t> swapped;
+    for (auto [sql, plan] : plansOf(statements)) {
+        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
+        for (const auto& [was, is] : byRecord) {
+            for (auto at = plan.find(was); at != std::string::npos; at = plan.find(was, at + 1)) {
+                plan.replace(at, was.size(), is);
+                ++swapped[was];
+            }
+        }
+        EXPECT_EQ(now.at(sql), plan) << sql;
+    }
+    // The work does run those checks.
+    for (const auto& [was, is] : byRecord) EXPECT_GT(swapped[was], 0U) << was;
 }
 
 }  // namespace
