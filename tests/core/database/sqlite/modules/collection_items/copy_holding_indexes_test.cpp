@@ -8,6 +8,7 @@
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/catalogue_list_pages.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
@@ -95,34 +96,11 @@ protected:
                  {"classification", {{"ddcNumber", "813.6"}}}},
                 "book", std::string("Book"));
             auto& list = collectionItems().itemList();
-            std::vector<collection::CollectionListFilter> filters(1);
-            filters.emplace_back().search = "held";
-            filters.back().searchField = "all";
-            filters.emplace_back().search = "HELD-1-1";
-            filters.back().searchField = "accession_number";
-            filters.emplace_back().status = "Available";
-            filters.emplace_back().status = "issued";
-            filters.emplace_back().materialType = "book";
-            filters.emplace_back().identifierState = "missing_copy_identifier";
-            for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
-                filters.emplace_back().smartList = smart;
-            }
-            const std::size_t unscoped = filters.size();
-            for (std::size_t i = 0; i < unscoped; ++i) {
-                filters.push_back(filters[i]);
-                filters.back().libraryId = "L1";
-            }
-            for (const auto& filter : filters) {
-                for (const char* sort : {"", "title", "copies", "status"}) {
-                    collection::CollectionItemPageRequest request;
-                    request.tenantId = kTenant;
-                    request.limit = 5;
-                    request.filter = filter;
-                    if (*sort != '\0') request.sortKey = sort;
-                    list.getCollectionItemRows(request);
-                }
-                list.countCollectionItemRows(kTenant, filter);
-            }
+            std::vector<collection::CollectionListFilter> extra(2);
+            extra[0].search = "HELD-1-1";
+            extra[0].searchField = "accession_number";
+            extra[1].materialType = "book";
+            testing::readCatalogueListPages(list, kTenant, extra);
             list.getCollectionItemRowById(kTenant, byHand);
             collection::CopyPageRequest copyPage;
             copyPage.tenantId = kTenant;
