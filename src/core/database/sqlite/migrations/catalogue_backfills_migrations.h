@@ -29,5 +29,4 @@
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
     MIGRATION(CatalogRecordDuplicateIndexesMigration) \
-    MIGRATION(CopyLibraryLiveIndexMigration) \
     MIGRATION(CatalogRelatedRowUnreadIndexesMigration)

@@ -544,58 +544,38 @@ TEST(CatalogueBackfillMigrations, RecordIndexesThatRepeatAnotherAreDroppedAndUui
     EXPECT_NO_THROW(runMigration(fresh, kDuplicates));
 }
 
-// --- Copy, contributor and classification indexes no read uses -------------------------------
+// --- Contributor and classification indexes no read uses ---------------------------------------
 
-// A store of an older build keeps the copies' full index by organization, library and deletion,
-// the contributors' index by name and the classifications' by scheme and value. Each migration
-// drops its own and leaves every row and the other indexes; a new store has none and the
-// migrations find nothing to drop.
-TEST(CatalogueBackfillMigrations, IndexesNoReadUsesAreDroppedAndTheRowsStay) {
-    const struct {
-        const char* migration;
-        const char* description;
-        std::vector<const char*> dropped;
-    } cases[] = {
-        {"2026_12_31_000800_copy_library_live_index",
-         "Drop the copies index by library and deletion that the live-copy indexes repeat",
-         {"idx_copies_tenant_library_active_lookup"}},
-        {"2026_12_31_000810_catalog_related_row_unread_indexes",
-         "Drop the contributor and classification indexes no read uses",
-         {"idx_catalog_contributors_name", "idx_catalog_classifications_scheme_value"}},
-    };
-    const std::vector<const char*> kept = {"idx_copies_library_accession", "idx_copies_library_catalog_active_lookup",
-                                           "idx_catalog_contributors_catalog_role_order",
-                                           "idx_catalog_classifications_catalog_scheme"};
-    for (const auto& step : cases) {
-        SCOPED_TRACE(step.migration);
-        EXPECT_EQ(registered(step.migration)->description(), step.description);
-        auto db = baseline();
-        db.execute(R"sql(
-            CREATE TABLE copies (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, library_catalog_id TEXT,
-                                 accession_number TEXT, deleted_at TEXT);
-            CREATE TABLE catalog_contributors (id TEXT PRIMARY KEY, catalog_id TEXT, name TEXT, role TEXT,
-                                               display_order INTEGER);
-            CREATE TABLE catalog_classifications (id TEXT PRIMARY KEY, catalog_id TEXT, scheme TEXT, value TEXT);
-            INSERT INTO copies VALUES ('c1', 't', 'l', 'h1', 'A-1', NULL), ('c2', 't', 'l', 'h1', 'A-2', 'gone');
-            INSERT INTO catalog_contributors VALUES ('a1', 'r1', 'Frank Herbert', 'author', 0);
-            INSERT INTO catalog_classifications VALUES ('k1', 'r1', 'ddc', '813.54');
-            CREATE INDEX idx_copies_tenant_library_active_lookup ON copies(tenant_id, library_id, deleted_at);
-            CREATE INDEX idx_copies_library_accession ON copies(tenant_id, library_id, accession_number);
-            CREATE INDEX idx_copies_library_catalog_active_lookup ON copies(library_catalog_id, deleted_at);
-            CREATE INDEX idx_catalog_contributors_catalog_role_order ON catalog_contributors(catalog_id, role, display_order);
-            CREATE INDEX idx_catalog_contributors_name ON catalog_contributors(name);
-            CREATE INDEX idx_catalog_classifications_catalog_scheme ON catalog_classifications(catalog_id, scheme);
-            CREATE INDEX idx_catalog_classifications_scheme_value ON catalog_classifications(scheme, value);
-        )sql");
-        runMigration(db, step.migration);
-        for (const char* name : step.dropped) EXPECT_FALSE(indexExists(db, name)) << name;
-        for (const char* name : kept) EXPECT_TRUE(indexExists(db, name)) << name;
-        EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM copies) || (SELECT COUNT(*) FROM catalog_contributors) || "
-                             "(SELECT COUNT(*) FROM catalog_classifications)"),
-                  "211");
-        auto fresh = baseline();
-        EXPECT_NO_THROW(runMigration(fresh, step.migration));
+// A store of an older build keeps the contributors' index by name and the classifications' by
+// scheme and value. The migration drops both and leaves every row and the indexes by record; a
+// new store has neither and the migration finds nothing to drop.
+TEST(CatalogueBackfillMigrations, ContributorAndClassificationIndexesNoReadUsesAreDroppedAndTheRowsStay) {
+    constexpr const char* kUnread = "2026_12_31_000800_catalog_related_row_unread_indexes";
+    EXPECT_EQ(registered(kUnread)->description(), "Drop the contributor and classification indexes no read uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE catalog_contributors (id TEXT PRIMARY KEY, catalog_id TEXT, name TEXT, role TEXT,
+                                           display_order INTEGER);
+        CREATE TABLE catalog_classifications (id TEXT PRIMARY KEY, catalog_id TEXT, scheme TEXT, value TEXT);
+        INSERT INTO catalog_contributors VALUES ('a1', 'r1', 'Frank Herbert', 'author', 0);
+        INSERT INTO catalog_classifications VALUES ('k1', 'r1', 'ddc', '813.54'), ('k2', 'r1', 'call', '813.54 HER');
+        CREATE INDEX idx_catalog_contributors_catalog_role_order ON catalog_contributors(catalog_id, role, display_order);
+        CREATE INDEX idx_catalog_contributors_name ON catalog_contributors(name);
+        CREATE INDEX idx_catalog_classifications_catalog_scheme ON catalog_classifications(catalog_id, scheme);
+        CREATE INDEX idx_catalog_classifications_scheme_value ON catalog_classifications(scheme, value);
+    )sql");
+    runMigration(db, kUnread);
+    for (const char* name : {"idx_catalog_contributors_name", "idx_catalog_classifications_scheme_value"}) {
+        EXPECT_FALSE(indexExists(db, name)) << name;
     }
+    for (const char* name : {"idx_catalog_contributors_catalog_role_order", "idx_catalog_classifications_catalog_scheme"}) {
+        EXPECT_TRUE(indexExists(db, name)) << name;
+    }
+    EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM catalog_contributors) || (SELECT COUNT(*) FROM "
+                         "catalog_classifications)"),
+              "12");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kUnread));
 }
 
 // --- The holdings' derived rows read by their key alone ------------------------------------------

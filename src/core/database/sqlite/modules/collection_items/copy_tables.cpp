@@ -71,10 +71,9 @@ void ensureCopiesTable(sqlite::Connection& db) {
                    {"idx_copies_library_barcode", "tenant_id, library_id, barcode"},
                    {"idx_copies_library_qr", "tenant_id, library_id, qr_code"},
                    {"idx_copies_library_rfid", "tenant_id, library_id, rfid_uid"},
-                   {"idx_copies_library_catalog_active_lookup", "library_catalog_id, deleted_at"}});
-    // The identifier checks probe live copies by column comparison key; these serve each probe. They
-    // and the live accession index below also serve every read of a library's live copies, so no
-    // full index by organization, library and deletion is kept.
+                   {"idx_copies_library_catalog_active_lookup", "library_catalog_id, deleted_at"},
+                   {"idx_copies_tenant_library_active_lookup", "tenant_id, library_id, deleted_at"}});
+    // The identifier checks probe live copies by column comparison key; these serve each probe.
     for (const auto column : {"accession_number", "barcode", "qr_code", "rfid_uid"}) {
         db.execute("CREATE INDEX IF NOT EXISTS idx_copies_library_" + std::string(column) +
                    "_key ON copies(tenant_id, library_id, " + copyIdentifierColumnKey(column) +

@@ -187,7 +187,7 @@ std::optional<std::string> TenantNormalization::settledRowsSignature(sqlite::Con
         "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM library_catalogs "
         "INDEXED BY idx_library_catalog_tenant_catalog_lookup WHERE tenant_id = ?1) "
         "|| '|' || (SELECT COUNT(*) || '/' || COALESCE(MAX(updated_at), '') FROM copies "
-        "INDEXED BY idx_copies_library_accession WHERE tenant_id = ?1) "
+        "INDEXED BY idx_copies_tenant_library_active_lookup WHERE tenant_id = ?1) "
         "|| '|' || COALESCE((SELECT MAX(rowid) FROM tenant_catalogs), 0) "
         "|| '|' || COALESCE((SELECT MAX(rowid) FROM library_catalogs), 0)",
         {sourceTenantId});

@@ -56,6 +56,7 @@ const std::set<std::string> kIndexes = words(
     "idx_collection_import_jobs_idempotency_unique idx_collection_import_jobs_status_lookup "
     "idx_copies_library_accession idx_copies_library_barcode "
     "idx_copies_library_catalog_active_lookup idx_copies_library_qr idx_copies_library_rfid "
+    "idx_copies_tenant_library_active_lookup "
     "idx_copies_library_accession_number_key idx_copies_library_barcode_key idx_copies_library_qr_code_key "
     "idx_copies_library_rfid_uid_key idx_copy_batches_library_lookup "
     "idx_copy_events_copy_timeline idx_copy_events_copy_uuid_timeline "
@@ -127,12 +128,11 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
     for (const auto& index : kIndexes) EXPECT_TRUE(indexes.contains(index)) << index;
     EXPECT_FALSE(indexes.contains("idx_copy_relations_unique_pair"));
 
-    // Indexes that were the leading columns of another are gone, and their lookups are still
-    // served by an index.
+    // Indexes that were the leading columns of another, or that no read uses, are gone, and their
+    // lookups are still served by an index.
     for (const char* gone : {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
                              "idx_copy_identifier_library_type_lookup", "idx_tenant_catalogs_material_lookup",
-                             "idx_copies_tenant_library_active_lookup", "idx_catalog_contributors_name",
-                             "idx_catalog_classifications_scheme_value"}) {
+                             "idx_catalog_contributors_name", "idx_catalog_classifications_scheme_value"}) {
         EXPECT_FALSE(indexes.contains(gone)) << gone;
     }
     for (const std::string lookup :
@@ -143,8 +143,7 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
           "identifier_type = 'accession'",
           "SELECT id FROM tenant_catalogs WHERE tenant_id = 't' AND material_type_key = 'book'",
           "SELECT id FROM catalogs WHERE catalog_uuid = 'u'", "SELECT id FROM tenant_catalogs WHERE tenant_catalog_uuid = 'u'",
-          "SELECT id FROM copy_batches WHERE copy_batch_uuid = 'u'",
-          "SELECT COUNT(*) FROM copies WHERE tenant_id = 't' AND library_id = 'l' AND deleted_at IS NULL"}) {
+          "SELECT id FROM copy_batches WHERE copy_batch_uuid = 'u'"}) {
         std::string plan;
         for (const auto& step : rows("EXPLAIN QUERY PLAN " + lookup)) plan += step.value("detail", std::string()) + "\n";
         EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup << "\n" << plan;

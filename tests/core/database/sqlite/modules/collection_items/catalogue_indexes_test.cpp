@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@
 #include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
-#include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -28,9 +26,9 @@ using Json = collection::Json;
 
 // A catalogue store as an installation has it: every trigger in place, the dashboard's tallies
 // too, and no statistics, so the engine plans by the schema alone.
-class CopyHoldingIndexesTest : public testing::ItemCreationStoreTest {
+class CatalogueIndexesTest : public testing::ItemCreationStoreTest {
 protected:
-    CopyHoldingIndexesTest() {
+    CatalogueIndexesTest() {
         inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
         exec("DROP TABLE IF EXISTS sqlite_stat1");
         exec("DROP TABLE IF EXISTS sqlite_stat4");
@@ -62,11 +60,11 @@ protected:
         return rows;
     }
 
-    // Every statement naming the copies or the holdings that a librarian's catalogue work runs:
+    // Every statement naming one of `tables` that a librarian's catalogue work runs:
     // an import in each mode, a book typed in, edited and deleted, the list's pages under each
     // sort, filter and smart list (with and without a library) with their counts, the item and
     // its copy page, the accession register, the desk's look-ups by barcode and title with an
-    // issue and a return, the dashboard; and every trigger and tally recount statement naming them.
+    // issue and a return, the dashboard; and every trigger and tally recount statement naming one.
     std::vector<std::string> workStatements(const std::vector<std::string>& tables) {
         for (int i = 1; i <= 8; ++i) {
             Json held = book("Held " + std::to_string(i), {"L1", "L2"}, "HELD-" + std::to_string(i) + "-");
@@ -129,10 +127,6 @@ protected:
             desk.returnCollectionCopy(kTenant, loan["id"].get<std::string>(), Json::object());
             store().dashboard().getDashboardOverviewData(kTenant, "L1", "daily");
             collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
-            // The organization check reads every copy of the organization through an index it names.
-            store().withConnection([](sqlite::Connection& db) {
-                EXPECT_TRUE(TenantNormalization::settledRowsSignature(db, kTenant).has_value());
-            });
             statements = recorded.statements();
         }
         for (const auto& trigger : rows("SELECT sql FROM sqlite_master WHERE type = 'trigger'")) {
@@ -157,60 +151,12 @@ protected:
     }
 };
 
-// The copies' index by organization, library and deletion held every copy, and every copy
-// written paid for an entry: every statement of the work plans alike with it put back, but for
-// reading a library's live copies through it where a partial index of the live copies that begins
-// with the organization and library serves now (the same entries); and no statement names it.
-TEST_F(CopyHoldingIndexesTest, TheLibrarysLiveCopiesAreReadThroughAPartialIndexOfThemAlone) {
-    const std::string former = "idx_copies_tenant_library_active_lookup";
-    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + former + "'"), 0);
-    // The partial indexes that hold exactly the live copies, keyed by organization and library first.
-    std::set<std::string> live;
-    for (const auto& index : rows("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'copies' AND "
-                                  "sql LIKE '%WHERE deleted_at IS NULL' AND "
-                                  "(SELECT name FROM pragma_index_info(sqlite_master.name) WHERE seqno = 0) = 'tenant_id' AND "
-                                  "(SELECT name FROM pragma_index_info(sqlite_master.name) WHERE seqno = 1) = 'library_id'")) {
-        live.insert(index["name"].get<std::string>());
-    }
-    EXPECT_GE(live.size(), 5U);
-    const std::string liveCopies = "INDEX <a library's live copies> (";
-    std::size_t swapped = 0;
-    const auto alike = [&](std::string plan) {
-        const std::string full = "INDEX " + former + " (tenant_id=? AND library_id=? AND deleted_at=?)";
-        for (auto at = plan.find(full); at != std::string::npos; at = plan.find(full, at + 1)) {
-            plan.replace(at, full.size(), liveCopies + "tenant_id=? AND library_id=?)");
-            ++swapped;
-        }
-        for (const auto& name : live) {
-            const std::string used = "INDEX " + name + " (";
-            for (auto at = plan.find(used); at != std::string::npos; at = plan.find(used, at + 1)) {
-                plan.replace(at, used.size(), liveCopies);
-            }
-        }
-        for (auto at = plan.find("COVERING " + liveCopies); at != std::string::npos; at = plan.find("COVERING " + liveCopies)) {
-            plan.erase(at, 9);
-        }
-        return plan;
-    };
-    const auto statements = workStatements({"copies", "library_catalogs"});
-    EXPECT_GT(statements.size(), 300U);
-    std::map<std::string, std::string> now;
-    for (const auto& [sql, plan] : plansOf(statements)) {
-        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
-        now[sql] = alike(plan);
-    }
-    exec("CREATE INDEX " + former + " ON copies (tenant_id, library_id, deleted_at)");
-    for (const auto& [sql, plan] : plansOf(statements)) EXPECT_EQ(now.at(sql), alike(plan)) << sql;
-    // The work does read a library's live copies.
-    EXPECT_GT(swapped, 0U);
-}
-
 // A record's contributors and classifications are read by their record: every statement of the
 // work naming them plans alike with the contributors' index by name and the classifications' by
 // scheme and value put back, but for the checks whether a record already has a contributor of a
 // name or a classification of a value, which then went through every contribution of that name
 // or every record of that class instead of the record's own few rows.
-TEST_F(CopyHoldingIndexesTest, ARecordsContributorsAndClassificationsAreReadByTheirRecordAlone) {
+TEST_F(CatalogueIndexesTest, ARecordsContributorsAndClassificationsAreReadByTheirRecordAlone) {
     const std::vector<std::pair<std::string, std::string>> former = {
         {"idx_catalog_contributors_name", "catalog_contributors (name)"},
         {"idx_catalog_classifications_scheme_value", "catalog_classifications (scheme, value)"},

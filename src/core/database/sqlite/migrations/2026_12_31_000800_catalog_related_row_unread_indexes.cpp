@@ -12,7 +12,7 @@ namespace {
 class CatalogRelatedRowUnreadIndexesMigration final : public SqliteMigration {
 public:
     CatalogRelatedRowUnreadIndexesMigration()
-        : SqliteMigration("2026_12_31_000810_catalog_related_row_unread_indexes",
+        : SqliteMigration("2026_12_31_000800_catalog_related_row_unread_indexes",
                           "Drop the contributor and classification indexes no read uses") {}
 
 protected:
