@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/catalogue_list_pages.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
@@ -106,31 +107,7 @@ protected:
             Json book = payload("By hand", {"L1"}, copyRows(2, "HAND-"));
             const std::string byHand = creation().createCollectionItemRow(book)["id"];
             auto& list = collectionItems().itemList();
-            std::vector<collection::CollectionListFilter> filters(1);
-            filters.emplace_back().search = "held";
-            filters.back().searchField = "all";
-            filters.emplace_back().status = "Available";
-            filters.emplace_back().status = "issued";
-            filters.emplace_back().identifierState = "missing_copy_identifier";
-            for (const char* smart : {"popular", "no_copies", "needs_attention", "reference_restricted", "missing_identifiers"}) {
-                filters.emplace_back().smartList = smart;
-            }
-            const std::size_t unscoped = filters.size();
-            for (std::size_t i = 0; i < unscoped; ++i) {
-                filters.push_back(filters[i]);
-                filters.back().libraryId = "L1";
-            }
-            for (const auto& filter : filters) {
-                for (const char* sort : {"", "title", "copies", "status"}) {
-                    collection::CollectionItemPageRequest request;
-                    request.tenantId = kTenant;
-                    request.limit = 5;
-                    request.filter = filter;
-                    if (*sort != '\0') request.sortKey = sort;
-                    list.getCollectionItemRows(request);
-                }
-                list.countCollectionItemRows(kTenant, filter);
-            }
+            testing::readCatalogueListPages(list, kTenant);
             list.getCollectionItemRowById(kTenant, byHand);
             collectionItems().circulation().lookupCirculationCopies(kTenant, "HELD-1-1", "issue", "L1", 5);
             collectionItems().circulation().lookupCirculationCopies(kTenant, "Held", "issue", "", 5);

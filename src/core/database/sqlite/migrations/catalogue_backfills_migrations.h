@@ -28,4 +28,5 @@
     MIGRATION(CirculationOpenLoanStatusIndexMigration) \
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
-    MIGRATION(CatalogRecordDuplicateIndexesMigration)
+    MIGRATION(CatalogRecordDuplicateIndexesMigration) \
+    MIGRATION(CatalogRelatedRowUnreadIndexesMigration)

@@ -544,6 +544,40 @@ TEST(CatalogueBackfillMigrations, RecordIndexesThatRepeatAnotherAreDroppedAndUui
     EXPECT_NO_THROW(runMigration(fresh, kDuplicates));
 }
 
+// --- Contributor and classification indexes no read uses ---------------------------------------
+
+// A store of an older build keeps the contributors' index by name and the classifications' by
+// scheme and value. The migration drops both and leaves every row and the indexes by record; a
+// new store has neither and the migration finds nothing to drop.
+TEST(CatalogueBackfillMigrations, ContributorAndClassificationIndexesNoReadUsesAreDroppedAndTheRowsStay) {
+    constexpr const char* kUnread = "2026_12_31_000800_catalog_related_row_unread_indexes";
+    EXPECT_EQ(registered(kUnread)->description(), "Drop the contributor and classification indexes no read uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE catalog_contributors (id TEXT PRIMARY KEY, catalog_id TEXT, name TEXT, role TEXT,
+                                           display_order INTEGER);
+        CREATE TABLE catalog_classifications (id TEXT PRIMARY KEY, catalog_id TEXT, scheme TEXT, value TEXT);
+        INSERT INTO catalog_contributors VALUES ('a1', 'r1', 'Frank Herbert', 'author', 0);
+        INSERT INTO catalog_classifications VALUES ('k1', 'r1', 'ddc', '813.54'), ('k2', 'r1', 'call', '813.54 HER');
+        CREATE INDEX idx_catalog_contributors_catalog_role_order ON catalog_contributors(catalog_id, role, display_order);
+        CREATE INDEX idx_catalog_contributors_name ON catalog_contributors(name);
+        CREATE INDEX idx_catalog_classifications_catalog_scheme ON catalog_classifications(catalog_id, scheme);
+        CREATE INDEX idx_catalog_classifications_scheme_value ON catalog_classifications(scheme, value);
+    )sql");
+    runMigration(db, kUnread);
+    for (const char* name : {"idx_catalog_contributors_name", "idx_catalog_classifications_scheme_value"}) {
+        EXPECT_FALSE(indexExists(db, name)) << name;
+    }
+    for (const char* name : {"idx_catalog_contributors_catalog_role_order", "idx_catalog_classifications_catalog_scheme"}) {
+        EXPECT_TRUE(indexExists(db, name)) << name;
+    }
+    EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM catalog_contributors) || (SELECT COUNT(*) FROM "
+                         "catalog_classifications)"),
+              "12");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kUnread));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

@@ -64,9 +64,10 @@ void ensureCatalogRecordTables(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
+    // Contributors and classifications are read by their record alone, so they keep no index by
+    // name or by scheme and value.
     createIndexes(db, "catalog_contributors",
-                  {{"idx_catalog_contributors_catalog_role_order", "catalog_id, role, display_order"},
-                   {"idx_catalog_contributors_name", "name"}});
+                  {{"idx_catalog_contributors_catalog_role_order", "catalog_id, role, display_order"}});
 
     createTable(db, {"catalog_classifications", kId,
                      {
@@ -78,9 +79,7 @@ void ensureCatalogRecordTables(sqlite::Connection& db) {
                          {"created_at", "TEXT"},
                          {"updated_at", "TEXT"},
                      }});
-    createIndexes(db, "catalog_classifications",
-                  {{"idx_catalog_classifications_catalog_scheme", "catalog_id, scheme"},
-                   {"idx_catalog_classifications_scheme_value", "scheme, value"}});
+    createIndexes(db, "catalog_classifications", {{"idx_catalog_classifications_catalog_scheme", "catalog_id, scheme"}});
 
     createTable(db, {"tenant_catalogs", kId,
                      {

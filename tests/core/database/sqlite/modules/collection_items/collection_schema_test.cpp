@@ -32,12 +32,12 @@ const std::set<std::string> kTables = words(
     "collection_marc_sources library_locations");
 
 const std::set<std::string> kIndexes = words(
-    "idx_catalog_classifications_catalog_scheme idx_catalog_classifications_scheme_value "
+    "idx_catalog_classifications_catalog_scheme "
     "idx_catalog_contribution_payload_unique idx_catalog_contribution_status_lookup "
     "idx_catalog_contribution_suggestions_isbn10 idx_catalog_contribution_suggestions_isbn13 "
     "idx_catalog_contribution_suggestions_status idx_catalog_contribution_suggestions_unique "
     "idx_catalog_contribution_tenant_status_lookup idx_catalog_contributors_catalog_role_order "
-    "idx_catalog_contributors_name idx_catalog_identifier_sequence_library_lookup "
+    "idx_catalog_identifier_sequence_library_lookup "
     "idx_catalog_identifier_sequence_unique idx_catalog_publications_catalog_date "
     "idx_catalogs_title_lookup idx_circulation_borrowing_rules_library_status_priority "
     "idx_circulation_borrowing_rules_tenant_status_priority idx_circulation_events_copy_timeline "
@@ -128,10 +128,11 @@ TEST_F(CollectionSchemaTest, FreshDatabaseGainsEveryTableIndexAndMigrationArtefa
     for (const auto& index : kIndexes) EXPECT_TRUE(indexes.contains(index)) << index;
     EXPECT_FALSE(indexes.contains("idx_copy_relations_unique_pair"));
 
-    // Indexes that were the leading columns of another are gone, and their lookups are still
-    // served by an index.
+    // Indexes that were the leading columns of another, or that no read uses, are gone, and their
+    // lookups are still served by an index.
     for (const char* gone : {"idx_copy_identifier_current_lookup", "idx_copy_identifier_value_lookup",
-                             "idx_copy_identifier_library_type_lookup", "idx_tenant_catalogs_material_lookup"}) {
+                             "idx_copy_identifier_library_type_lookup", "idx_tenant_catalogs_material_lookup",
+                             "idx_catalog_contributors_name", "idx_catalog_classifications_scheme_value"}) {
         EXPECT_FALSE(indexes.contains(gone)) << gone;
     }
     for (const std::string lookup :

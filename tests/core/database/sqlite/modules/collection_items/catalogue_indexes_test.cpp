@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/catalogue_list_pages.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_page_query.h"
+#include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/query_plan_check.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using Json = collection::Json;
+
+// A catalogue store as an installation has it: every trigger in place, the dashboard's tallies
+// too, and no statistics, so the engine plans by the schema alone.
+class CatalogueIndexesTest : public testing::ItemCreationStoreTest {
+protected:
+    CatalogueIndexesTest() {
+        inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+        exec("DROP TABLE IF EXISTS sqlite_stat1");
+        exec("DROP TABLE IF EXISTS sqlite_stat4");
+        exec("INSERT INTO organization_calendar_settings (tenant_id, weekly_holidays_json, extend_due_date, "
+             "created_at, updated_at) VALUES (?, '[]', 1, 'x', 'x')",
+             {kTenant});
+        exec("INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, status, created_at, "
+             "updated_at) "
+             "VALUES ('m-1', ?, 'user-m-1', 'type-1', '', 'Reader One', 'active', 'x', 'x')",
+             {kTenant});
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) VALUES ('m-1-L1', ?, 'm-1', 'L1')",
+             {kTenant});
+    }
+
+    // A book with a classification of each of two schemes, its copies numbered and shelved.
+    static Json book(const std::string& title, const std::vector<std::string>& libraries, const std::string& prefix,
+                     int copies = 1) {
+        Json made = payload(title, libraries, numberedCopies(copies, prefix));
+        made["dataFields"]["classification"] = {{"ddcNumber", "813.54"}, {"callNumber", "813.54 HER"}};
+        return made;
+    }
+
+    static Json numberedCopies(int count, const std::string& prefix) {
+        Json rows = copyRows(count, prefix);
+        for (auto& row : rows) {
+            row["barcode"] = "B" + row["accessionNumber"].get<std::string>();
+            row["shelfLocation"] = "Stack A";
+        }
+        return rows;
+    }
+
+    // Every statement naming one of `tables` that a librarian's catalogue work runs:
+    // an import in each mode, a book typed in, edited and deleted, the list's pages under each
+    // sort, filter and smart list (with and without a library) with their counts, the item and
+    // its copy page, the accession register, the desk's look-ups by barcode and title with an
+    // issue and a return, the dashboard; and every trigger and tally recount statement naming one.
+    std::vector<std::string> workStatements(const std::vector<std::string>& tables) {
+        for (int i = 1; i <= 8; ++i) {
+            Json held = book("Held " + std::to_string(i), {"L1", "L2"}, "HELD-" + std::to_string(i) + "-");
+            creation().createCollectionItemRow(held);
+        }
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            auto& jobs = collectionItems().importJobs();
+            Json rows = Json::array();
+            for (int i = 1; i <= 3; ++i) {
+                Json row = book("Imported " + std::to_string(i), {"L1"}, "IMP-" + std::to_string(i) + "-");
+                row.erase("tenant_id");
+                rows.push_back(row);
+            }
+            for (const char* mode : {"create", "update", "upsert"}) {
+                const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", mode)["job"]["id"];
+                jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
+                jobs.startCollectionImportJob(kTenant, job);
+                jobs.processCollectionImportJob(kTenant, job, 10);
+            }
+            Json typed = book("By hand", {"L1"}, "HAND-", 2);
+            const std::string byHand = creation().createCollectionItemRow(typed)["id"];
+            collection::CatalogRecordUpdate(store()).updateCollectionItemCatalogRow(
+                kTenant, byHand,
+                {{"basic", {{"title", "By hand, edited"}, {"author", "Brian Herbert"}}},
+                 {"classification", {{"ddcNumber", "813.6"}}}},
+                "book", std::string("Book"));
+            auto& list = collectionItems().itemList();
+            std::vector<collection::CollectionListFilter> extra(2);
+            extra[0].search = "HELD-1-1";
+            extra[0].searchField = "accession_number";
+            extra[1].materialType = "book";
+            testing::readCatalogueListPages(list, kTenant, extra);
+            list.getCollectionItemRowById(kTenant, byHand);
+            collection::CopyPageRequest copyPage;
+            copyPage.tenantId = kTenant;
+            copyPage.libraryCatalogId = byHand;
+            collectionItems().copyPages().getCollectionItemCopyRows(copyPage);
+            copyPage.search = "HAND";
+            copyPage.status = "available";
+            collectionItems().copyPages().getCollectionItemCopyRows(copyPage);
+            for (const auto& library : {std::string(), std::string("L1")}) {
+                collection::AccessionRegisterRequest register_;
+                register_.tenantId = kTenant;
+                if (!library.empty()) register_.libraryId = library;
+                collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+                register_.search = "HELD";
+                register_.shelfLocation = "Stack";
+                collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+            }
+            auto& desk = collectionItems().circulation();
+            desk.lookupCirculationCopies(kTenant, "BHELD-1-1", "issue", "L1", 5);
+            desk.lookupCirculationCopies(kTenant, "HELD-2-1", "issue", "", 5);
+            desk.lookupCirculationCopies(kTenant, "Held", "issue", "", 5);
+            const std::string copy =
+                row("SELECT id FROM copies WHERE barcode = 'BHELD-3-1' AND library_id = 'L1'")->at("id").get<std::string>();
+            const Json loan = desk.issueCollectionCopy(kTenant, copy, std::nullopt, "", "m-1", Json::object());
+            desk.lookupCirculationCopies(kTenant, "BHELD-3-1", "return", "L1", 5);
+            desk.returnCollectionCopy(kTenant, loan["id"].get<std::string>(), Json::object());
+            store().dashboard().getDashboardOverviewData(kTenant, "L1", "daily");
+            collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
+            statements = recorded.statements();
+        }
+        for (const auto& trigger : rows("SELECT sql FROM sqlite_master WHERE type = 'trigger'")) {
+            for (const auto& statement : testing::triggerStatements(trigger["sql"].get<std::string>())) {
+                statements.push_back(statement);
+            }
+        }
+        for (const auto group :
+             {dashboard::DashboardTallyGroup::copies, dashboard::DashboardTallyGroup::members, dashboard::DashboardTallyGroup::events}) {
+            for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) statements.push_back(sql);
+        }
+        std::erase_if(statements, [&](const std::string& sql) {
+            return std::none_of(tables.begin(), tables.end(),
+                                [&](const std::string& table) { return sql.find(table) != std::string::npos; });
+        });
+        return statements;
+    }
+
+    // Each statement's plan; a walk of a whole table through an index keeps no index name.
+    std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
+        return testing::statementPlans(store(), statements, true);
+    }
+};
+
+// A record's contributors and classifications are read by their record: every statement of the
+// work naming them plans alike with the contributors' index by name and the classifications' by
+// scheme and value put back, but for the checks whether a record already has a contributor of a
+// name or a classification of a value, which then went through every contribution of that name
+// or every record of that class instead of the record's own few rows.
+TEST_F(CatalogueIndexesTest, ARecordsContributorsAndClassificationsAreReadByTheirRecordAlone) {
+    const std::vector<std::pair<std::string, std::string>> former = {
+        {"idx_catalog_contributors_name", "catalog_contributors (name)"},
+        {"idx_catalog_classifications_scheme_value", "catalog_classifications (scheme, value)"},
+    };
+    for (const auto& [name, on] : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
+    }
+    const auto statements = workStatements({"catalog_contributors", "catalog_classifications"});
+    EXPECT_GT(statements.size(), 20U);
+    const auto now = plansOf(statements);
+    for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
+    // Each former read and the read by the record that serves it now.
+    const std::pair<std::string, std::string> byRecord[] = {
+        {"INDEX idx_catalog_contributors_name (name=?)", "INDEX idx_catalog_contributors_catalog_role_order (catalog_id=?)"},
+        {"INDEX idx_catalog_classifications_scheme_value (scheme=? AND value=?)",
+         "INDEX idx_catalog_classifications_catalog_scheme (catalog_id=? AND scheme=?)"},
+    };
+    std::map<std::string, std::size_t> swapped;
+    for (auto [sql, plan] : plansOf(statements)) {
+        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
+        for (const auto& [was, is] : byRecord) {
+            for (auto at = plan.find(was); at != std::string::npos; at = plan.find(was, at + 1)) {
+                plan.replace(at, was.size(), is);
+                ++swapped[was];
+            }
+        }
+        EXPECT_EQ(now.at(sql), plan) << sql;
+    }
+    // The work does run those checks.
+    for (const auto& [was, is] : byRecord) EXPECT_GT(swapped[was], 0U) << was;
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
