@@ -179,7 +179,7 @@ inline void planAsAtScale(SqliteDatabase& store, const std::vector<TableScale>& 
 // (INDEXED BY) chose it on purpose, an ordered read that stops early, and is not listed.
 inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, const std::vector<std::string>& statements,
                                                        const std::set<std::string>& tables) {
-    const std::set<std::string> scopeColumns = {"tenant_id", "library_id", "organization_id"};
+    const std::set<std::string> scopeColumns = {"tenant_id", "library_id", "organization_id", "deleted_at"};
     std::vector<std::string> named;
     for (const auto& sql : statements) {
         if (lowerAscii(sql).find("indexed by") == std::string::npos) named.push_back(sql);

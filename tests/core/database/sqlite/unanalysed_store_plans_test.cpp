@@ -10,6 +10,7 @@
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
@@ -225,6 +226,31 @@ TEST_F(UnanalysedStorePlansTest, AnImportAndAHandEntryReachTheirRowsThroughTheir
     }
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM copies WHERE deleted_at IS NULL"), 12 * 2 + 5);
     const auto faults = faultsOf("import", statements);
+    EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// A holding's copy page counts and reads that holding's copies through the holding's key, with or
+// without a status and a search, not by walking every live copy of its library.
+TEST_F(UnanalysedStorePlansTest, AHoldingsCopyPageReadsItsCopiesThroughTheHolding) {
+    for (int i = 1; i <= 6; ++i) {
+        Json held = payload("Held " + std::to_string(i), {"L1"}, copyRows(2, "HELD-" + std::to_string(i) + "-"));
+        creation().createCollectionItemRow(held);
+    }
+    Json paged = payload("Paged", {"L1"}, copyRows(3, "PAGE-"));
+    const std::string id = creation().createCollectionItemRow(paged)["id"];
+    std::vector<std::string> statements;
+    {
+        const testing::StatementTrace recorded(store());
+        collection::CopyPageRequest request;
+        request.tenantId = kTenant;
+        request.libraryCatalogId = id;
+        EXPECT_EQ(collectionItems().copyPages().getCollectionItemCopyRows(request)["total"], 3);
+        request.search = "PAGE-2";
+        request.status = "available";
+        EXPECT_EQ(collectionItems().copyPages().getCollectionItemCopyRows(request)["total"], 1);
+        statements = recorded.statements();
+    }
+    const auto faults = faultsOf("copy page", statements);
     EXPECT_TRUE(faults.empty()) << listed(faults);
 }
 

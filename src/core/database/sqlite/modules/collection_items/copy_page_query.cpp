@@ -51,7 +51,9 @@ Json CopyPageQuery::getCollectionItemCopyRows(const CopyPageRequest& request) {
 
     const int limit = std::clamp(request.limit, 1, kCopyPageLimit);
     const int offset = std::max(request.offset, 0);
-    std::string where = "tenant_id = ? AND library_id = ? AND library_catalog_id = ? AND deleted_at IS NULL";
+    // The unary plus keeps the engine off the library's index, which without statistics it would
+    // walk through every live copy of the library to find this holding's few.
+    std::string where = "+tenant_id = ? AND +library_id = ? AND library_catalog_id = ? AND deleted_at IS NULL";
     sqlite::Params args{tenantId, libraryId, itemId};
     const std::string status = request.status ? trim(*request.status) : std::string();
     if (!status.empty() && status != "all") {
