@@ -300,6 +300,16 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     do {
         const std::size_t size = std::min(kClaimGroupSize, wanted - claimedTotal);
         std::size_t claimed = 0;
+        // The group's rows, read first without the lock as the holds' rows are (runChunkInHolds):
+        // the rows and the index entries the claim reads and changes.
+        if (auto* ahead = reader()) {
+            try {
+                ahead->query("SELECT id, processing_token, updated_at FROM collection_import_job_items WHERE "
+                             "collection_import_job_id = ? AND status = 'pending' ORDER BY row_number LIMIT ?",
+                             {id, static_cast<long long>(size)});
+            } catch (const std::exception&) {
+            }
+        }
         pacing().transaction([&](sqlite::Connection& db) { claimed = claimGroup(db, first, size); },
                              sqlite::UnflushedRun::Commits::unflushed);
         first = false;
