@@ -10,7 +10,6 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
-#include "core/database/sqlite/text_index_merge_reads.h"
 #include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
@@ -29,9 +28,8 @@ struct PauseSetting {
     long long usual;
     long long paused;
 };
-constexpr long long kPausedUserMerge = 16;
 constexpr PauseSetting kPauseSettings[] = {{"automerge", kTextIndexUsualAutoMerge, 0},
-                                           {"usermerge", kTextIndexUsualUserMerge, kPausedUserMerge},
+                                           {"usermerge", kTextIndexUsualUserMerge, 16},
                                            {"crisismerge", kTextIndexUsualCrisisMerge, 64}};
 
 std::string pauseNoteKey(const std::string& table) { return "text_index_merge_pause:" + table; }
@@ -151,29 +149,18 @@ TextIndexMergePause::~TextIndexMergePause() {
     }
 }
 
-void TextIndexMergePause::readAhead(Connection* reader) {
-    if (reader == nullptr) return;
-    try {
-        readTextIndexMergeInput(*reader, _table, kPausedUserMerge, kTextIndexMergeStepPages);
-    } catch (const std::exception&) {
-        // Reading ahead only spares the step its waits; the step reads what it needs itself.
-    }
-}
-
-void TextIndexMergePause::step(Connection* reader) {
+void TextIndexMergePause::step() {
     if (!_paused) return;
-    readAhead(reader);
     _inTransaction([&](Connection& db) { textIndexMergeStep(db, _table); });
 }
 
-void TextIndexMergePause::finish(Connection* reader) {
+void TextIndexMergePause::finish() {
     if (!_paused) return;
     // The merges the pause's own settings ask for (a merge under way, a level of 16), one step
     // per transaction, then the usual settings. Merging at once all the usual settings ask for
     // would take up the index's large old levels too: a common term's whole list is written in
     // one step, a second and more at library size. The usual merges at later commits take them.
     for (bool merged = true; merged;) {
-        readAhead(reader);
         _inTransaction([&](Connection& db) { merged = textIndexMergeStep(db, _table); });
     }
     end();

@@ -29,19 +29,16 @@ public:
     TextIndexMergePause& operator=(const TextIndexMergePause&) = delete;
 
     // One bounded merge step, between two batches of the rewrite; nothing while no level has
-    // gathered enough segments. Given `reader` (a connection of its own on the store), the step's
-    // input is read there first, without the store's lock, so that the step finds it in the
-    // system's cache.
-    void step(Connection* reader = nullptr);
+    // gathered enough segments.
+    void step();
     // Merges in bounded steps until no merge is under way and no level holds as many segments as
     // would make a commit merge it at the usual settings, then puts the settings back; errors
-    // reach the caller. `reader` as for step().
-    void finish(Connection* reader = nullptr);
+    // reach the caller.
+    void finish();
 
 private:
     void pause();
     void end();
-    void readAhead(Connection* reader);
 
     InTransaction _inTransaction;
     std::string _table;

@@ -441,7 +441,7 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         if (done < take) break;
         left -= done;
         pace.held(held);
-        for (auto& merge : _merges) merge->step(reader());
+        for (auto& merge : _merges) merge->step();
     }
     chunk.uncounted = false;
 }
@@ -463,7 +463,7 @@ void CollectionImportProcessing::pauseMerges() {
 }
 
 void CollectionImportProcessing::finishMerges() {
-    for (auto& merge : _merges) merge->finish(reader());
+    for (auto& merge : _merges) merge->finish();
     _merges.clear();
 }
 

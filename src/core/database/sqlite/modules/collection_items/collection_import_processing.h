@@ -127,9 +127,10 @@ private:
     // Flushes the log after a call's closing commit, once the store's lock is let go; kept with
     // the pacing.
     std::unique_ptr<sqlite::LogFlusher> _flusher;
-    // A read connection of the store's file, kept with the pacing: what a hold or a merge step is
-    // about to read is read on it first, without the store's lock, so that the hold finds it in
-    // the system's cache. Null when the store has no file at hand or it could not open.
+    // A read connection of the store's file, kept with the pacing: the job's rows a claim or a
+    // hold is about to read are read on it first, without the store's lock, so that the
+    // transaction finds them in the system's cache. Null when the store has no file at hand or it
+    // could not open.
     sqlite::Connection* reader();
     std::unique_ptr<sqlite::Connection> _reader;
     bool _readerFailed = false;
