@@ -228,6 +228,8 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         state.counters["logFlushes"] = static_cast<double>(flushes.count);
         state.counters["longestLogFlushMs"] = flushes.longestMs;
         state.counters["logFlushMs"] = flushes.totalMs;
+        // Every connection's, the reads ahead of a hold included.
+        state.counters["fileReadsPerRow"] = static_cast<double>(logWrites.readsFromFile()) / total;
         state.counters["longestLockWaitMs"] = probe->longest();
         printLongestWait(*probe, statements);
         probe.reset();
@@ -283,6 +285,7 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             // The folder the pages go to keeps the store too (a second name of the copy's file).
             const std::filesystem::path folder = std::getenv("SHELVORA_BENCH_PAGE_MAP");
             logWrites.save(folder / "log_pages.txt");
+            logWrites.saveReads(folder / "read_pages.txt");
             std::filesystem::remove(folder / "store.sqlite");
             std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
         }

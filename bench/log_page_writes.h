@@ -5,7 +5,10 @@
 // in the clear even in an encrypted store); the store's page map (dbstat, read on the file after
 // the run by scripts/name_log_pages.sh) then names the table or index each page belongs to. For a
 // benchmark's look at where its written pages go, and how long the logs' flushes took: it counts
-// only once started, and only in connections opened after its first use.
+// only once started, and only in connections opened after its first use. It counts the pages read
+// from the database file the same way (on every connection), for the same map to name the
+// b-trees whose pages missed the engine's caches; a log's pages are left out (the copies into the
+// file read all of them).
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace shelvora::bench {
 
@@ -30,6 +34,8 @@ public:
     void start() {
         std::lock_guard lock(_mutex);
         _pages.clear();
+        _reads.clear();
+        _readsFromFile = 0;
         _flushes = {};
         _counting = true;
     }
@@ -54,11 +60,22 @@ public:
         std::ofstream out(file);
         for (const auto& [page, frames] : _pages) out << page << ' ' << frames << '\n';
     }
+    // The same for the pages read from the database file ("page reads"), and how many.
+    void saveReads(const std::filesystem::path& file) {
+        std::lock_guard lock(_mutex);
+        std::ofstream out(file);
+        for (const auto& [page, reads] : _reads) out << page << ' ' << reads << '\n';
+    }
+    long long readsFromFile() {
+        std::lock_guard lock(_mutex);
+        return _readsFromFile;
+    }
 
 private:
     struct File {
         sqlite3_file base;
         sqlite3_file* real;
+        bool log;
     };
 
     LogPageWrites() {
@@ -75,7 +92,7 @@ private:
             f->pMethods = nullptr;
             return rc;
         };
-        _methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return real_of(f)->pMethods->xRead(real_of(f), b, n, o); };
+        _methods.xRead = read;
         _methods.xWrite = write;
         _methods.xTruncate = [](sqlite3_file* f, sqlite3_int64 s) { return real_of(f)->pMethods->xTruncate(real_of(f), s); };
         _methods.xSync = sync;
@@ -99,10 +116,11 @@ private:
 
     static int open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
         auto* self = static_cast<LogPageWrites*>(vfs->pAppData);
-        // Only the logs are watched; every other file is the underlying one's own.
-        if ((flags & SQLITE_OPEN_WAL) == 0) return self->_under->xOpen(self->_under, name, file, flags, outFlags);
+        // Only the logs and the database files are watched; every other file is the underlying one's own.
+        if ((flags & (SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_DB)) == 0) return self->_under->xOpen(self->_under, name, file, flags, outFlags);
         auto* wrapped = reinterpret_cast<File*>(file);
         wrapped->real = reinterpret_cast<sqlite3_file*>(wrapped + 1);
+        wrapped->log = (flags & SQLITE_OPEN_WAL) != 0;
         const int rc = self->_under->xOpen(self->_under, name, wrapped->real, flags, outFlags);
         wrapped->base.pMethods = rc == SQLITE_OK && wrapped->real->pMethods ? &self->_methods : nullptr;
         return rc;
@@ -111,7 +129,7 @@ private:
     // The engine writes each frame's 24-byte header on its own, the page number first (big-endian).
     static int write(sqlite3_file* f, const void* buffer, int size, sqlite3_int64 offset) {
         LogPageWrites& self = instance();
-        if (size == 24 && offset >= 32 && self._counting) {
+        if (reinterpret_cast<File*>(f)->log && size == 24 && offset >= 32 && self._counting) {
             const auto* b = static_cast<const unsigned char*>(buffer);
             const std::uint32_t page = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
                                        (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
@@ -121,11 +139,22 @@ private:
         return real_of(f)->pMethods->xWrite(real_of(f), buffer, size, offset);
     }
 
+    // A page read from the database file (a whole page: the header's reads are smaller).
+    static int read(sqlite3_file* f, void* buffer, int size, sqlite3_int64 offset) {
+        LogPageWrites& self = instance();
+        if (size >= 512 && !reinterpret_cast<File*>(f)->log && self._counting) {
+            std::lock_guard lock(self._mutex);
+            ++self._reads[static_cast<std::uint32_t>(offset / size + 1)];
+            ++self._readsFromFile;
+        }
+        return real_of(f)->pMethods->xRead(real_of(f), buffer, size, offset);
+    }
+
     static int sync(sqlite3_file* f, int flags) {
         const auto began = std::chrono::steady_clock::now();
         const int rc = real_of(f)->pMethods->xSync(real_of(f), flags);
         LogPageWrites& self = instance();
-        if (self._counting) {
+        if (reinterpret_cast<File*>(f)->log && self._counting) {
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
             std::lock_guard lock(self._mutex);
             ++self._flushes.count;
@@ -141,6 +170,8 @@ private:
     std::atomic<bool> _counting{false};
     std::mutex _mutex;
     std::unordered_map<std::uint32_t, long long> _pages;
+    std::unordered_map<std::uint32_t, long long> _reads;
+    long long _readsFromFile = 0;
     Flushes _flushes;
 };
 

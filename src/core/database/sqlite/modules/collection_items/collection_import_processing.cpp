@@ -111,6 +111,15 @@ std::string chunkFailureSample(long long position, const Json& result, const Jso
     return join(parts, " | ");
 }
 
+// The next `take` rows a call holds: those it claimed with `token` that have no result yet.
+std::vector<sqlite::Row> chunkHeldRows(sqlite::Connection& db, const std::string& jobId, const std::string& token,
+                                       std::size_t take) {
+    return db.query(std::string("SELECT id, row_number, ") + kImportItemPayloadColumn +
+                        ", attempts FROM collection_import_job_items WHERE collection_import_job_id = ? "
+                        "AND processing_token = ? AND status = 'processing' ORDER BY row_number LIMIT ?",
+                    {jobId, token, static_cast<long long>(take)});
+}
+
 long long chunkRowNumberOf(const sqlite::Row& row) {
     const Json& value = member(row, "row_number");
     return value.is_number_integer() ? value.get<long long>() : 0;
@@ -175,8 +184,22 @@ void CollectionImportProcessing::endPacing() {
     _merges.clear();
     _pacing.reset();
     _flusher.reset();
+    _reader.reset();
+    _readerFailed = false;
     _journals.reset();
     _pacingJobId.clear();
+}
+
+sqlite::Connection* CollectionImportProcessing::reader() {
+    if (_reader || _readerFailed) return _reader.get();
+    try {
+        const auto file = _database.databasePath();
+        if (file) _reader = std::make_unique<sqlite::Connection>(_database.openPortableDatabase(*file, true, true));
+    } catch (const std::exception&) {
+        _reader.reset();
+    }
+    _readerFailed = !_reader;
+    return _reader.get();
 }
 
 void CollectionImportProcessing::jobEnded(const std::string& jobId) {
@@ -277,6 +300,16 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     do {
         const std::size_t size = std::min(kClaimGroupSize, wanted - claimedTotal);
         std::size_t claimed = 0;
+        // The group's rows, read first without the lock as the holds' rows are (runChunkInHolds):
+        // the rows and the index entries the claim reads and changes.
+        if (auto* ahead = reader()) {
+            try {
+                ahead->query("SELECT id, processing_token, updated_at FROM collection_import_job_items WHERE "
+                             "collection_import_job_id = ? AND status = 'pending' ORDER BY row_number LIMIT ?",
+                             {id, static_cast<long long>(size)});
+            } catch (const std::exception&) {
+            }
+        }
         pacing().transaction([&](sqlite::Connection& db) { claimed = claimGroup(db, first, size); },
                              sqlite::UnflushedRun::Commits::unflushed);
         first = false;
@@ -382,6 +415,16 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         // A tail too short for the bulk path goes with the rows before it.
         if (left - take < kBulkImportMinimumRows) take = left;
         const std::size_t before = chunk.claimed;
+        // The hold's rows and their payloads were written at the upload, long before, and a busy
+        // machine may have let them go from its cache: on a busy disk the hold's first read of a
+        // few of their pages kept the store for half a second. Read first without the lock, the
+        // hold finds them in the system's cache; a failed read only leaves the hold to read them.
+        if (auto* ahead = reader()) {
+            try {
+                chunkHeldRows(*ahead, chunk.jobId, chunk.token, take);
+            } catch (const std::exception&) {
+            }
+        }
         const auto held = pacing().transaction(
             [&](sqlite::Connection& db) {
                 const SessionActorScope actor(db, chunk.actorId);
@@ -427,10 +470,7 @@ void CollectionImportProcessing::finishMerges() {
 void CollectionImportProcessing::runChunk(sqlite::Connection& db, bool dryRun, Chunk& chunk, std::size_t take) {
     // The next rows this call still holds: a cancel between the claim and now took its rows back,
     // and an earlier hold of the call gave its rows their results.
-    const auto claimed = db.query(std::string("SELECT id, row_number, ") + kImportItemPayloadColumn +
-                                      ", attempts FROM collection_import_job_items WHERE collection_import_job_id = ? "
-                                      "AND processing_token = ? AND status = 'processing' ORDER BY row_number LIMIT ?",
-                                  {chunk.jobId, chunk.token, static_cast<long long>(take)});
+    const auto claimed = chunkHeldRows(db, chunk.jobId, chunk.token, take);
     chunk.claimed += claimed.size();
     chunk.uncounted = true;
     chunk.timing["claim"] = chunkMillisecondsSince(chunk.claimEnded);

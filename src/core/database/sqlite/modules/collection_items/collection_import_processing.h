@@ -127,6 +127,13 @@ private:
     // Flushes the log after a call's closing commit, once the store's lock is let go; kept with
     // the pacing.
     std::unique_ptr<sqlite::LogFlusher> _flusher;
+    // A read connection of the store's file, kept with the pacing: the job's rows a claim or a
+    // hold is about to read are read on it first, without the store's lock, so that the
+    // transaction finds them in the system's cache. Null when the store has no file at hand or it
+    // could not open.
+    sqlite::Connection* reader();
+    std::unique_ptr<sqlite::Connection> _reader;
+    bool _readerFailed = false;
     // The search indexes' merges, paused from the job's first call of holds to its last (or the
     // pacing's end): they merge in bounded steps between holds instead of in the holds' commits.
     // Declared after the pacing, whose transactions put their settings back.
