@@ -215,6 +215,14 @@ inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, co
 
 namespace shelvora::testing {
 
+// Keeps only the statements that name one of `tables`.
+inline void keepStatementsNaming(std::vector<std::string>& statements, const std::vector<std::string>& tables) {
+    std::erase_if(statements, [&](const std::string& sql) {
+        return std::none_of(tables.begin(), tables.end(),
+                            [&](const std::string& table) { return sql.find(table) != std::string::npos; });
+    });
+}
+
 // The statements of a trigger's body with NEW.x and OLD.x turned into values (?) and RAISE(...)
 // into NULL, so that each can be planned on its own as the trigger's run plans it.
 inline std::vector<std::string> triggerStatements(const std::string& triggerSql) {

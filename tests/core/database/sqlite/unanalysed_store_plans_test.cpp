@@ -118,10 +118,7 @@ protected:
         for (const auto& [name, sql] : triggers()) {
             for (const auto& statement : testing::triggerStatements(sql)) statements.push_back(statement);
         }
-        std::erase_if(statements, [&](const std::string& sql) {
-            return std::none_of(tables.begin(), tables.end(),
-                                [&](const std::string& table) { return sql.find(table) != std::string::npos; });
-        });
+        testing::keepStatementsNaming(statements, tables);
         return statements;
     }
 

@@ -138,10 +138,7 @@ protected:
              {dashboard::DashboardTallyGroup::copies, dashboard::DashboardTallyGroup::members, dashboard::DashboardTallyGroup::events}) {
             for (const auto& sql : dashboard::dashboardTallyRecountStatements(group)) statements.push_back(sql);
         }
-        std::erase_if(statements, [&](const std::string& sql) {
-            return std::none_of(tables.begin(), tables.end(),
-                                [&](const std::string& table) { return sql.find(table) != std::string::npos; });
-        });
+        testing::keepStatementsNaming(statements, tables);
         return statements;
     }
 
