@@ -190,16 +190,22 @@ void CollectionImportProcessing::endPacing() {
     _pacingJobId.clear();
 }
 
-sqlite::Connection* CollectionImportProcessing::reader() {
-    if (_reader || _readerFailed) return _reader.get();
-    try {
-        const auto file = _database.databasePath();
-        if (file) _reader = std::make_unique<sqlite::Connection>(_database.openPortableDatabase(*file, true, true));
-    } catch (const std::exception&) {
-        _reader.reset();
+void CollectionImportProcessing::readAhead(const std::function<void(sqlite::Connection&)>& read) {
+    if (!_reader && !_readerFailed) {
+        try {
+            const auto file = _database.databasePath();
+            if (file) _reader = std::make_unique<sqlite::Connection>(_database.openPortableDatabase(*file, true, true));
+        } catch (const std::exception&) {
+            _reader.reset();
+        }
+        _readerFailed = !_reader;
     }
-    _readerFailed = !_reader;
-    return _reader.get();
+    if (!_reader) return;
+    try {
+        read(*_reader);
+    } catch (const std::exception&) {
+        // Only a warm-up: the transaction reads the rows itself.
+    }
 }
 
 void CollectionImportProcessing::jobEnded(const std::string& jobId) {
@@ -302,14 +308,11 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
         std::size_t claimed = 0;
         // The group's rows, read first without the lock as the holds' rows are (runChunkInHolds):
         // the rows and the index entries the claim reads and changes.
-        if (auto* ahead = reader()) {
-            try {
-                ahead->query("SELECT id, processing_token, updated_at FROM collection_import_job_items WHERE "
-                             "collection_import_job_id = ? AND status = 'pending' ORDER BY row_number LIMIT ?",
-                             {id, static_cast<long long>(size)});
-            } catch (const std::exception&) {
-            }
-        }
+        readAhead([&](sqlite::Connection& ahead) {
+            ahead.query("SELECT id, processing_token, updated_at FROM collection_import_job_items WHERE "
+                        "collection_import_job_id = ? AND status = 'pending' ORDER BY row_number LIMIT ?",
+                        {id, static_cast<long long>(size)});
+        });
         pacing().transaction([&](sqlite::Connection& db) { claimed = claimGroup(db, first, size); },
                              sqlite::UnflushedRun::Commits::unflushed);
         first = false;
@@ -419,12 +422,7 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         // machine may have let them go from its cache: on a busy disk the hold's first read of a
         // few of their pages kept the store for half a second. Read first without the lock, the
         // hold finds them in the system's cache; a failed read only leaves the hold to read them.
-        if (auto* ahead = reader()) {
-            try {
-                chunkHeldRows(*ahead, chunk.jobId, chunk.token, take);
-            } catch (const std::exception&) {
-            }
-        }
+        readAhead([&](sqlite::Connection& ahead) { chunkHeldRows(ahead, chunk.jobId, chunk.token, take); });
         const auto held = pacing().transaction(
             [&](sqlite::Connection& db) {
                 const SessionActorScope actor(db, chunk.actorId);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -127,11 +128,11 @@ private:
     // Flushes the log after a call's closing commit, once the store's lock is let go; kept with
     // the pacing.
     std::unique_ptr<sqlite::LogFlusher> _flusher;
-    // A read connection of the store's file, kept with the pacing: the job's rows a claim or a
-    // hold is about to read are read on it first, without the store's lock, so that the
-    // transaction finds them in the system's cache. Null when the store has no file at hand or it
-    // could not open.
-    sqlite::Connection* reader();
+    // Runs `read` on a read connection of the store's file, kept with the pacing: the job's rows a
+    // claim or a hold is about to read are read on it first, without the store's lock, so that the
+    // transaction finds them in the system's cache. Does nothing when the store has no file at
+    // hand or the connection could not open; a failed read is ignored.
+    void readAhead(const std::function<void(sqlite::Connection&)>& read);
     std::unique_ptr<sqlite::Connection> _reader;
     bool _readerFailed = false;
     // The search indexes' merges, paused from the job's first call of holds to its last (or the

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/utils/text_shape.h"
 
@@ -35,11 +36,7 @@ constexpr std::array<std::string_view, 10> kKeysNotSearchedAsValues = {
     "member_type", "membership_plan", "libraries"};
 
 // " AND <column> NOT IN ('full_name', ...)"
-std::string searchedValueKey(const std::string& column) {
-    std::string list;
-    for (const auto key : kKeysNotSearchedAsValues) list += (list.empty() ? "'" : ", '") + std::string(key) + "'";
-    return " AND " + column + " NOT IN (" + list + ")";
-}
+std::string searchedValueKey(const std::string& column) { return " AND " + fieldKeyNotIn(column, kKeysNotSearchedAsValues); }
 
 std::string valueText(const char* row) {
     const std::string r(row);

@@ -14,11 +14,8 @@ namespace {
 
 constexpr std::string_view kValueKeysHeldByMemberColumns[] = {"full_name", "email", "phone", "library_card_number"};
 
-// "<column> NOT IN ('full_name', ...)"
 std::string notHeldByMemberColumn(const std::string& column) {
-    std::string list;
-    for (const auto key : kValueKeysHeldByMemberColumns) list += (list.empty() ? "'" : ", '") + std::string(key) + "'";
-    return column + " NOT IN (" + list + ")";
+    return fieldKeyNotIn(column, kValueKeysHeldByMemberColumns);
 }
 
 // Indexes of the member tables beyond the ones the members migration made with them.
@@ -57,6 +54,12 @@ constexpr std::string_view kMemberIndexes[] = {
 };
 
 }  // namespace
+
+std::string fieldKeyNotIn(const std::string& column, std::span<const std::string_view> keys) {
+    std::string list;
+    for (const auto key : keys) list += (list.empty() ? "'" : ", '") + std::string(key) + "'";
+    return column + " NOT IN (" + list + ")";
+}
 
 std::string memberValueIndexSql() {
     return "CREATE INDEX IF NOT EXISTS " + std::string(kMemberValueIndexName) +

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace shelvora::members {
 // on the caller's open transaction; a complete schema is left unchanged. An engine without FTS5
 // only loses the full-text table (the store then searches members.search_index).
 void ensureMemberTables(sqlite::Connection& db);
+
+// "<column> NOT IN ('<key>', ...)" for field keys, which are the code's own constants.
+std::string fieldKeyNotIn(const std::string& column, std::span<const std::string_view> keys);
 
 // The index of field values by (organization, field, value, member) keeps only the fields whose
 // values the member row does not also hold in a column of its own (full name, e-mail, phone,
