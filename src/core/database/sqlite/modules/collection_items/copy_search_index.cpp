@@ -1,7 +1,9 @@
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 #include "core/database/sqlite/modules/collection_items/flat_json_search_text.h"
@@ -39,20 +41,26 @@ std::string joinedValues(const std::vector<sqlite::Row>& rows, const char* key) 
 // Collects the values of a JSON text as flattenSearchText joins them, while the text is read:
 // no document is built. The document's order is the order of the values, except that a repeated
 // key keeps the first place with the last value; such a text stops the reading (and is decoded).
+// Given a library's data fields, the text is a shared record's metadata as that library sees it:
+// a field of a group that the library holds with another text is left out (replacedFields).
 class SearchTextCollector final : public nlohmann::json_sax<Json> {
 public:
+    explicit SearchTextCollector(const Json* libraryFields = nullptr) : _libraryFields(libraryFields) {}
+
     std::string text;
     bool repeatedKey = false;
+    std::vector<std::string> replacedFields;
 
-    bool null() override { return true; }
+    bool null() override { return closeField(); }
     bool boolean(bool value) override { return append(value ? "true" : "false"); }
     bool number_integer(number_integer_t value) override { return append(Json(value).dump()); }
     bool number_unsigned(number_unsigned_t value) override { return append(Json(value).dump()); }
     bool number_float(number_float_t value, const string_t&) override { return append(Json(value).dump()); }
     bool string(string_t& value) override { return append(trim(value)); }
-    bool binary(binary_t&) override { return true; }
+    bool binary(binary_t&) override { return closeField(); }
     bool start_object(std::size_t) override {
         _keys.emplace_back();
+        ++_depth;
         return true;
     }
     bool key(string_t& value) override {
@@ -62,46 +70,119 @@ public:
             return false;
         }
         keys.push_back(value);
+        if (_libraryFields != nullptr) noteKey(value);
         return true;
     }
     bool end_object() override {
         _keys.pop_back();
+        --_depth;
+        return closeField();
+    }
+    bool start_array(std::size_t) override {
+        ++_depth;
         return true;
     }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
+    bool end_array() override {
+        --_depth;
+        return closeField();
+    }
     bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
 private:
+    struct OpenField {
+        std::size_t start = 0;
+        std::string libraryText;
+        std::string name;
+    };
+
     bool append(const std::string& part) {
-        if (part.empty()) return true;
-        if (!text.empty()) text += ' ';
-        text += part;
+        if (!part.empty()) {
+            if (!text.empty()) text += ' ';
+            text += part;
+        }
+        return closeField();
+    }
+
+    // Keys of the top object name groups; keys of a group's object name its fields.
+    void noteKey(const std::string& key) {
+        if (_depth == 1) {
+            const auto group = _libraryFields->find(key);
+            _group = group != _libraryFields->end() && group->is_object() ? &*group : nullptr;
+            _groupName = key;
+        } else if (_depth == 2 && _group != nullptr) {
+            const auto field = _group->find(key);
+            if (field != _group->end()) _field = OpenField{text.size(), flattenSearchText(*field).value_or(""), _groupName + "." + key};
+        }
+    }
+
+    // Once a field's value is read, its text goes when the library holds the field with another.
+    bool closeField() {
+        if (!_field || _depth != 2) return true;
+        std::string_view own(text);
+        own.remove_prefix(std::min(_field->start, own.size()));
+        if (!own.empty() && own.front() == ' ') own.remove_prefix(1);
+        if (own != _field->libraryText) {
+            text.resize(_field->start);
+            replacedFields.push_back(std::move(_field->name));
+        }
+        _field.reset();
         return true;
     }
 
+    const Json* _libraryFields;
+    const Json* _group = nullptr;
+    std::string _groupName;
+    std::optional<OpenField> _field;
+    int _depth = 0;
     std::vector<std::vector<std::string>> _keys;
 };
 
-// jsonSearchText of a text.
-std::optional<std::string> jsonTextSearchText(const std::string& raw) {
+// The same on a decoded document: the fields a library holds with another text are taken out.
+void removeReplacedFields(Json& metadata, const Json& libraryFields, std::vector<std::string>& replaced) {
+    if (!metadata.is_object()) return;
+    for (auto& [groupName, group] : metadata.items()) {
+        const auto library = libraryFields.find(groupName);
+        if (!group.is_object() || library == libraryFields.end() || !library->is_object()) continue;
+        for (auto field = group.begin(); field != group.end();) {
+            const auto held = library->find(field.key());
+            if (held != library->end() &&
+                flattenSearchText(*field).value_or("") != flattenSearchText(*held).value_or("")) {
+                replaced.push_back(groupName + "." + field.key());
+                field = group.erase(field);
+            } else {
+                ++field;
+            }
+        }
+    }
+}
+
+// jsonSearchText of a text; with a library's data fields, as sharedRecordSearchText reads it.
+std::optional<std::string> jsonTextSearchText(const std::string& raw, const Json* libraryFields = nullptr,
+                                              std::vector<std::string>* replaced = nullptr) {
     const std::string_view trimmed = trimView(raw);
     if (trimmed.empty()) return std::nullopt;
     // Most metadata is a flat object, read here without the parser (a large holding has
-    // thousands of distinct ones).
+    // thousands of distinct ones). A flat object has no groups, so no field of one to leave out.
     std::string flat;
     if (readFlatJsonSearchText(trimmed, flat)) {
         if (flat.empty()) return std::nullopt;
         return flat;
     }
     std::string text(trimmed);
-    SearchTextCollector collector;
+    SearchTextCollector collector(libraryFields);
     if (Json::sax_parse(text, &collector, nlohmann::detail::input_format_t::json, true, false)) {
+        if (replaced != nullptr) *replaced = std::move(collector.replacedFields);
         if (collector.text.empty()) return std::nullopt;
         return std::move(collector.text);
     }
     if (!collector.repeatedKey) return text;
-    return flattenSearchText(Json::parse(text));
+    Json decoded = Json::parse(text);
+    if (libraryFields != nullptr) {
+        std::vector<std::string> dropped;
+        removeReplacedFields(decoded, *libraryFields, dropped);
+        if (replaced != nullptr) *replaced = std::move(dropped);
+    }
+    return flattenSearchText(decoded);
 }
 
 }  // namespace
@@ -223,6 +304,17 @@ std::optional<std::string> jsonSearchText(const Json& value) {
     if (value.is_null()) return std::nullopt;
     if (value.is_string()) return jsonTextSearchText(value.get_ref<const std::string&>());
     return flattenSearchText(value);
+}
+
+std::optional<std::string> sharedRecordSearchText(const Json& metadata, const Json& libraryFields,
+                                                  std::vector<std::string>& replaced) {
+    replaced.clear();
+    if (metadata.is_null()) return std::nullopt;
+    if (!libraryFields.is_object() || libraryFields.empty()) return jsonSearchText(metadata);
+    if (metadata.is_string()) return jsonTextSearchText(metadata.get_ref<const std::string&>(), &libraryFields, &replaced);
+    Json pruned = metadata;
+    removeReplacedFields(pruned, libraryFields, replaced);
+    return flattenSearchText(pruned);
 }
 
 std::optional<std::string> normalizeIsbn(const Json& value) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -42,6 +43,13 @@ std::string activeCopyMetadataSearchText(sqlite::Connection& executor, const std
 // Null or a blank text gives none; a text is decoded as JSON (kept trimmed when it does not
 // decode); the value then goes through flattenSearchText.
 std::optional<std::string> jsonSearchText(const Json& value);
+// jsonSearchText of a shared record's metadata as one library sees the record: a field of one of
+// its groups ("basic", "publication", ...) that the library's data fields hold with another text
+// is left out, since the library's value stands in its place wherever the record is shown (an
+// edited title is then no longer found by the record's). `replaced` receives each such field as
+// "group.key".
+std::optional<std::string> sharedRecordSearchText(const Json& metadata, const Json& libraryFields,
+                                                  std::vector<std::string>& replaced);
 // Values only, depth first, joined by blanks: texts trimmed, numbers and booleans as text, maps
 // (keys left out) and lists flattened; empty results dropped.
 std::optional<std::string> flattenSearchText(const Json& value);

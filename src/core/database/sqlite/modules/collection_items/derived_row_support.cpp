@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/derived_row_support.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -108,9 +109,16 @@ CatalogSearchParts catalogSearchParts(const CatalogColumns& catalog) {
     // second decoding of its text; the map is what that decoding would give.
     const auto localText = localMetadata.empty() ? jsonSearchText(catalog.localMetadataJson)
                                                  : flattenSearchText(localMetadata);
-    parts.catalogPart = joinNonEmpty({publisher.value_or(""), year.value_or(""),
-                                      jsonSearchText(catalog.subjectsJson).value_or(""),
-                                      jsonSearchText(catalog.metadataJson).value_or(""), localText.value_or("")});
+    // The record's own values of the fields the library holds otherwise are left out, as the
+    // scoped title and the rest above leave them; its subject list follows its subject field.
+    std::vector<std::string> replaced;
+    const auto recordText = sharedRecordSearchText(catalog.metadataJson, dataFields, replaced);
+    const bool subjectsReplaced = std::any_of(replaced.begin(), replaced.end(), [](const std::string& field) {
+        return field == "basic.subject" || field == "basic.subjectHeadings";
+    });
+    const auto subjectsText = subjectsReplaced ? std::nullopt : jsonSearchText(catalog.subjectsJson);
+    parts.catalogPart = joinNonEmpty({publisher.value_or(""), year.value_or(""), subjectsText.value_or(""),
+                                      recordText.value_or(""), localText.value_or("")});
     return parts;
 }
 

@@ -1,0 +1,192 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
+#include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
+#include "core/database/sqlite/modules/collection_items/circulation_store.h"
+#include "core/database/sqlite/modules/collection_items/copy_batch_actions.h"
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+#include "core/database/sqlite/migrations/schema_probe.h"
+#include "core/database/sqlite/sqlite_database.h"
+
+namespace shelvora::testing {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using collection::CollectionListFilter;
+
+// A book typed in for two libraries, then edited in the first: every search that finds books must
+// answer for what each holding shows, the edited one by its new text only, the other library's
+// (which keeps its own record) by the old.
+class EditedRecordSearchTest : public CatalogueQueryTest {
+protected:
+    EditedRecordSearchTest() {
+        Json body = payload("Dune Messiah", {"L1", "L2"}, Json::array({copyRow("A-1", "L1"), copyRow("B-1", "L2")}));
+        auto& basic = body["dataFields"]["basic"];
+        basic["isbn13"] = "9780441172696";
+        basic["publisher"] = "Ace Books";
+        basic["subject"] = "Desert planets";
+        edited = create(body)["id"].get<std::string>();
+        other = row("SELECT id FROM library_catalogs WHERE library_id = 'L2'")->at("id").get<std::string>();
+        create(payload("Unrelated", {"L1"}, Json::array({copyRow("C-1", "L1")})));
+    }
+
+    void edit(const Json& basic) {
+        collectionItems().recordUpdate().updateCollectionItemCatalogRow(kTenant, edited, {{"basic", basic}}, "book",
+                                                                        std::string("Book"));
+    }
+
+    // The holdings (edited, other) each search finds for the term, as "E", "O", "EO" or "".
+    std::vector<std::string> found(const std::string& term, const std::vector<std::string>& listFields) {
+        std::vector<std::string> answers;
+        const auto mark = [&](const std::vector<std::string>& ids) {
+            std::string seen;
+            if (std::count(ids.begin(), ids.end(), edited)) seen += "E";
+            if (std::count(ids.begin(), ids.end(), other)) seen += "O";
+            return seen;
+        };
+        for (const auto& field : listFields) {
+            for (const char* smartList : {"all", "popular"}) {
+                CollectionListFilter filter;
+                filter.search = term;
+                filter.searchField = field;
+                filter.smartList = smartList;
+                std::vector<std::string> ids;
+                for (const auto& item : page(filter)) ids.push_back(item["id"].get<std::string>());
+                answers.push_back("list " + field + " " + smartList + ": " + mark(ids));
+            }
+        }
+        std::vector<std::string> desk;
+        for (const auto& copy : collectionItems().circulation().lookupCirculationCopies(kTenant, term, "issue", "", 10)) {
+            desk.push_back(copy["libraryCatalogId"].get<std::string>());
+        }
+        answers.push_back("desk: " + mark(desk));
+        std::vector<std::string> copies;
+        store().withConnection([&](sqlite::Connection& db) {
+            for (const auto& copy :
+                 collection::CopyBatchActions::copyRowsForBatch(db, kTenant, {}, true, Json{{"search", term}})) {
+                copies.push_back(copy["library_catalog_id"].get<std::string>());
+            }
+        });
+        answers.push_back("copies: " + mark(copies));
+        return answers;
+    }
+
+    std::string edited;
+    std::string other;
+};
+
+TEST_F(EditedRecordSearchTest, AnEditedFieldFindsTheBookByItsNewTextOnly) {
+    struct Case {
+        const char* field;
+        const char* before;
+        const char* after;
+        std::vector<std::string> listFields;
+        // How the desk's look-up finds copies by this field: by a title's words or an ISBN's
+        // digits; by nothing else.
+        bool desk;
+    };
+    const Case cases[] = {
+        {"title", "Messiah", "Children", {"all", "title"}, true},
+        {"author", "Frank Herbert", "Brian Herbert", {"all", "author"}, false},
+        {"isbn13", "9780441172696", "9780593098233", {"all", "isbn13", "identifier"}, true},
+        {"publisher", "Ace Books", "Gollancz", {"all"}, false},
+        {"subject", "Desert planets", "Sandworms", {"all"}, false},
+    };
+    Json basic = {{"title", "Dune Messiah"}, {"author", "Frank Herbert"}, {"isbn13", "9780441172696"},
+                  {"publisher", "Ace Books"}, {"subject", "Desert planets"}};
+    for (const auto& c : cases) {
+        const std::string oldText = basic[c.field].get<std::string>();
+        const std::string newText =
+            c.field == std::string("title") ? "Children of Dune" : std::string(c.after);
+        basic[c.field] = newText;
+        edit(basic);
+        std::vector<std::string> expectOld, expectNew;
+        for (const auto& field : c.listFields) {
+            for (const char* smartList : {"all", "popular"}) {
+                expectOld.push_back("list " + field + " " + smartList + ": O");
+                expectNew.push_back("list " + field + " " + smartList + ": E");
+            }
+        }
+        expectOld.push_back(std::string("desk: ") + (c.desk ? "O" : ""));
+        expectNew.push_back(std::string("desk: ") + (c.desk ? "E" : ""));
+        expectOld.push_back("copies: O");
+        expectNew.push_back("copies: E");
+        EXPECT_EQ(found(c.before, c.listFields), expectOld) << c.field << " " << oldText;
+        EXPECT_EQ(found(c.after, c.listFields), expectNew) << c.field << " " << newText;
+    }
+    // Edited back, the book is found by its first title again.
+    basic["title"] = "Dune Messiah";
+    edit(basic);
+    EXPECT_EQ(found("Messiah", {"title"}),
+              (std::vector<std::string>{"list title all: EO", "list title popular: EO", "desk: EO", "copies: EO"}));
+}
+
+// A store edited by an older build keeps the record's former title in the edited holding's search
+// row. The upgrade rewrites that row alone (the other holdings hold every field as their record
+// does), to the text a refresh writes, and the book is no longer found by its former title.
+TEST_F(EditedRecordSearchTest, TheUpgradeRewritesTheSearchRowsEditedBeforeIt) {
+    constexpr const char* kRewrite = "2026_12_31_001200_search_rows_fields_held_otherwise";
+    EXPECT_EQ(schema_probe::registered(kRewrite)->description(),
+              "Rewrite the search rows of holdings whose library holds a field of the record otherwise");
+    edit({{"title", "Children of Dune"}, {"author", "Frank Herbert"}});
+    const auto searchRows = [&] { return rows("SELECT * FROM copy_search_index ORDER BY library_catalog_id"); };
+    const auto refreshed = searchRows();
+    exec("UPDATE copy_search_index SET search_text = search_text || ' Dune Messiah' WHERE library_catalog_id = ?",
+         {edited});
+    ASSERT_EQ(found("Messiah", {"all"})[0], "list all all: EO");
+    // Written again with the same text, the other rows would take a new refresh time.
+    exec("UPDATE copy_search_index SET refreshed_at = 'kept' WHERE library_catalog_id <> ?", {edited});
+    store().withConnection([&](sqlite::Connection& db) { schema_probe::runMigration(db, kRewrite); });
+    EXPECT_EQ(found("Messiah", {"all"})[0], "list all all: O");
+    EXPECT_EQ(found("Children", {"all"})[0], "list all all: E");
+    const auto after = searchRows();
+    ASSERT_EQ(after.size(), refreshed.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i]["search_text"], refreshed[i]["search_text"]) << i;
+        EXPECT_EQ(after[i]["refreshed_at"] == "kept", after[i]["library_catalog_id"] != edited) << i;
+    }
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_pending"), 0);
+}
+
+// The record's metadata as a library sees it: its value of a field that the library holds with
+// another text is left out, and only then.
+TEST(SharedRecordSearchText, LeavesOutTheFieldsTheLibraryHoldsOtherwise) {
+    using collection::Json;
+    const Json record = Json(R"({"basic":{"title":"Dune","author":["Frank Herbert"],"year":1965,"note":null},)"
+                             R"("publication":{"edition":"1st"},"flat":"kept"})");
+    struct Case {
+        Json library;
+        const char* text;
+        std::vector<std::string> replaced;
+    };
+    const Case cases[] = {
+        {Json::object(), "Dune Frank Herbert 1965 1st kept", {}},
+        {{{"basic", {{"title", " Dune "}, {"author", {"Frank Herbert"}}, {"year", "1965"}}}},
+         "Dune Frank Herbert 1965 1st kept",
+         {}},
+        {{{"basic", {{"title", "Children"}, {"note", "x"}}}, {"publication", {{"edition", nullptr}}}},
+         "Frank Herbert 1965 kept",
+         {"basic.title", "basic.note", "publication.edition"}},
+        {{{"basic", {{"author", {"Brian Herbert"}}, {"year", 1965}}}}, "Dune 1965 1st kept", {"basic.author"}},
+        {{{"basic", "Children"}, {"flat", "other"}}, "Dune Frank Herbert 1965 1st kept", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> replaced;
+        EXPECT_EQ(collection::sharedRecordSearchText(record, c.library, replaced).value_or(""), c.text) << c.library;
+        EXPECT_EQ(replaced, c.replaced) << c.library;
+        // A decoded record and one with a repeated key (read by the full parser) answer alike.
+        EXPECT_EQ(collection::sharedRecordSearchText(Json::parse(record.get<std::string>()), c.library, replaced)
+                      .value_or(""),
+                  c.text)
+            << c.library;
+        const Json repeated = Json(record.get<std::string>().substr(0, record.get<std::string>().size() - 1) +
+                                   R"(,"flat":"kept"})");
+        EXPECT_EQ(collection::sharedRecordSearchText(repeated, c.library, replaced).value_or(""), c.text) << c.library;
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora::testing
