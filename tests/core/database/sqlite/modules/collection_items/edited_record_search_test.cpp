@@ -6,7 +6,9 @@
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/copy_batch_actions.h"
+#include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/migrations/schema_probe.h"
 #include "core/database/sqlite/sqlite_database.h"
 
@@ -148,6 +150,38 @@ TEST_F(EditedRecordSearchTest, TheUpgradeRewritesTheSearchRowsEditedBeforeIt) {
         EXPECT_EQ(after[i]["refreshed_at"] == "kept", after[i]["library_catalog_id"] != edited) << i;
     }
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_pending"), 0);
+}
+
+// An import row that names the record by its ISBN under another title links the new holding to
+// that record: the holding is found by its own title, also once a later save refreshes its row.
+TEST_F(EditedRecordSearchTest, AnImportedHoldingOfAKnownRecordIsFoundByItsOwnTitle) {
+    exec("DELETE FROM copies WHERE library_id = 'L2'");
+    exec("DELETE FROM library_catalogs WHERE library_id = 'L2'");
+    auto& jobs = collectionItems().importJobs();
+    const std::string job = jobs.createCollectionImportJob(kTenant, false, 1, "", "create")["job"]["id"];
+    jobs.appendCollectionImportJobRows(
+        kTenant, job,
+        Json::array({{{"libraryIds", Json::array({"L2"})},
+                      {"materialTypeKey", "book"},
+                      {"materialTypeName", "Book"},
+                      {"dataFields", {{"basic", {{"title", "Children of Dune"}, {"isbn13", "9780441172696"}}}}},
+                      {"copyRows", Json::array({{{"status", "Available"}, {"accessionNumber", "B-2"}, {"shelfLocation", "S1"}}})}}}),
+        1);
+    jobs.startCollectionImportJob(kTenant, job);
+    jobs.processCollectionImportJob(kTenant, job, 10);
+    const auto imported = row("SELECT id FROM library_catalogs WHERE library_id = 'L2'");
+    ASSERT_TRUE(imported.has_value());
+    other = imported->at("id").get<std::string>();
+    ASSERT_EQ(row("SELECT COUNT(DISTINCT catalog_id) AS n FROM library_catalogs WHERE id IN (?, ?)", {edited, other})
+                  ->at("n"),
+              1);
+    for (bool refreshed : {false, true}) {
+        if (refreshed) {
+            store().executeTransaction([&](sqlite::Connection& db) { collection::refreshLibraryCatalogDerivedData(db, other); });
+        }
+        EXPECT_EQ(found("Messiah", {"all"})[0], "list all all: E") << refreshed;
+        EXPECT_EQ(found("Children", {"all"})[0], "list all all: O") << refreshed;
+    }
 }
 
 // The record's metadata as a library sees it: its value of a field that the library holds with
