@@ -138,8 +138,12 @@ TEST_F(EditedRecordSearchTest, TheUpgradeRewritesTheSearchRowsEditedBeforeIt) {
     exec("UPDATE copy_search_index SET search_text = search_text || ' Dune Messiah' WHERE library_catalog_id = ?",
          {edited});
     ASSERT_EQ(found("Messiah", {"all"})[0], "list all all: EO");
-    // Written again with the same text, the other rows would take a new refresh time.
+    // Written again with the same text, the other rows would take a new refresh time. Data fields
+    // of odd shapes (a group that is no map, a key a path cannot name) are passed over.
     exec("UPDATE copy_search_index SET refreshed_at = 'kept' WHERE library_catalog_id <> ?", {edited});
+    exec(R"(UPDATE library_catalogs SET local_metadata_json = '{"dataFields":{"basic":"x","a\"b":{"title":1}}}' )"
+         "WHERE library_id = 'L1' AND id <> ?",
+         {edited});
     store().withConnection([&](sqlite::Connection& db) { schema_probe::runMigration(db, kRewrite); });
     EXPECT_EQ(found("Messiah", {"all"})[0], "list all all: O");
     EXPECT_EQ(found("Children", {"all"})[0], "list all all: E");
