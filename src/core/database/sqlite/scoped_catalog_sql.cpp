@@ -153,4 +153,21 @@ std::string authorSearch(std::string_view mode) {
     return sql;
 }
 
+std::string withOrganizationRecordOverrides(const std::string& expression) {
+    static const std::string kOrganizationOverrides =
+        "CASE WHEN json_valid(COALESCE(lc.local_metadata_json, tc.local_metadata_json)) THEN "
+        "COALESCE(lc.local_metadata_json, tc.local_metadata_json) ELSE '{}' END";
+    const std::string_view overrides = kOverrides;
+    std::string sql;
+    sql.reserve(expression.size());
+    std::size_t from = 0;
+    for (auto at = expression.find(overrides); at != std::string::npos; at = expression.find(overrides, from)) {
+        sql.append(expression, from, at - from);
+        sql += kOrganizationOverrides;
+        from = at + overrides.size();
+    }
+    sql.append(expression, from, std::string::npos);
+    return sql;
+}
+
 }  // namespace shelvora::ScopedCatalogSql

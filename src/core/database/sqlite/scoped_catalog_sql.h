@@ -44,4 +44,10 @@ const FieldSource& issnSource();
 // sqlite::escapeLike, for example escapeLike(text) + "%").
 std::string authorSearch(std::string_view mode);
 
+// One of the expressions above (authorSearch's too) for a list of one library whose rows include
+// the organization's records the library does not hold (no holding: lc's columns are null, and
+// the alias `tc`, tenant_catalogs, names the record): such a row reads the overrides of the
+// organization's record, as it shows them; a held row reads its holding's, as before.
+std::string withOrganizationRecordOverrides(const std::string& expression);
+
 }  // namespace shelvora::ScopedCatalogSql

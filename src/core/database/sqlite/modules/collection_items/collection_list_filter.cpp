@@ -67,7 +67,10 @@ std::string searchFieldOf(const CollectionListFilter& filter) {
     return filter.searchField ? trim(*filter.searchField) : std::string("all");
 }
 
-void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const CollectionListFilter& filter) {
+// `organizationRecordRows`: one library's list, whose rows without a holding show the organization's
+// record; each scoped value is compared as the row shows it.
+void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const CollectionListFilter& filter,
+               bool organizationRecordRows) {
     const std::string lowered = loweredSearch(filter);
     if (lowered.empty()) return;
     const SearchTerm term = searchTermOf(filter, lowered);
@@ -100,6 +103,9 @@ void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const Coll
                    term.match(ScopedCatalogSql::isbn13()),       term.match("l.name"),
                    authorSql,                                    copyIdentifierSearchSql(term, anyIdentifier),
                    term.match("csi_sort.copy_identifier_text"), term.match("csi_sort.search_text")};
+    }
+    if (organizationRecordRows) {
+        for (auto& option : options) option = ScopedCatalogSql::withOrganizationRecordOverrides(option);
     }
     parts.push_back("(" + join(options, " OR ") + ")");
     for (std::size_t i = 0; i < options.size(); ++i) args.emplace_back(term.argument);
@@ -318,7 +324,7 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
 
     const auto smartList = filter.smartList ? trim(*filter.smartList) : std::string("all");
     addSmartList(parts, args, smartList, organizationToday);
-    addSearch(parts, args, filter);
+    addSearch(parts, args, filter, !libraryId.empty());
 
     WhereParts where;
     if (!parts.empty()) where.sql = "AND " + join(parts, " AND ");

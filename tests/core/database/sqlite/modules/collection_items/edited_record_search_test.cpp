@@ -125,6 +125,34 @@ TEST_F(EditedRecordSearchTest, AnEditedFieldFindsTheBookByItsNewTextOnly) {
               (std::vector<std::string>{"list title all: EO", "list title popular: EO", "desk: EO", "copies: EO"}));
 }
 
+// A library that does not hold the book lists the organization's record, as edited: that row is
+// found by the edited text and not by the shared record's.
+TEST_F(EditedRecordSearchTest, ALibraryWithoutTheBookFindsTheOrganizationsRecordByItsEditedText) {
+    exec("DELETE FROM copies WHERE library_id = 'L2'");
+    exec("DELETE FROM library_catalogs WHERE library_id = 'L2'");
+    edit({{"title", "Children of Dune"}, {"author", "Brian Herbert"}, {"isbn13", "9780593098233"}});
+    const auto rowsOfL2 = [&](const std::string& term, const std::string& field) {
+        CollectionListFilter filter;
+        filter.libraryId = "L2";
+        filter.search = term;
+        filter.searchField = field;
+        std::string shown;
+        for (const auto& item : page(filter)) shown += item["title"].get<std::string>() + "|";
+        return shown;
+    };
+    const struct {
+        const char* term;
+        const char* field;
+        const char* shown;
+    } cases[] = {
+        {"Children", "all", "Children of Dune|"},  {"Children", "title", "Children of Dune|"},
+        {"Messiah", "all", ""},                    {"Messiah", "title", ""},
+        {"Brian", "author", "Children of Dune|"},  {"Frank", "author", "Unrelated|"},
+        {"9780593098233", "isbn13", "Children of Dune|"}, {"9780441172696", "isbn13", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rowsOfL2(c.term, c.field), c.shown) << c.term << " in " << c.field;
+}
+
 // A store edited by an older build keeps the record's former title in the edited holding's search
 // row. The upgrade rewrites that row alone (the other holdings hold every field as their record
 // does), to the text a refresh writes, and the book is no longer found by its former title.
