@@ -45,9 +45,9 @@ const FieldSource& issnSource();
 std::string authorSearch(std::string_view mode);
 
 // One of the expressions above (authorSearch's too) for a list of one library whose rows include
-// the organization's records the library does not hold (no holding: lc's columns are null, and
-// the alias `tc`, tenant_catalogs, names the record): such a row reads the overrides of the
-// organization's record, as it shows them; a held row reads its holding's, as before.
+// the organization's records the library does not hold (no holding: lc's columns are null; the
+// alias `tc`, tenant_catalogs, names the record). Each row reads the overrides it shows: its
+// holding's, or where it has none the organization record's.
 std::string withOrganizationRecordOverrides(const std::string& expression);
 
 }  // namespace shelvora::ScopedCatalogSql
