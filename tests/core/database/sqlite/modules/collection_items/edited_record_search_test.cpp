@@ -82,27 +82,25 @@ protected:
 TEST_F(EditedRecordSearchTest, AnEditedFieldFindsTheBookByItsNewTextOnly) {
     struct Case {
         const char* field;
-        const char* before;
+        const char* before;  // a term of the old value and of the new
         const char* after;
+        const char* value;   // the new value
         std::vector<std::string> listFields;
         // How the desk's look-up finds copies by this field: by a title's words or an ISBN's
         // digits; by nothing else.
         bool desk;
     };
     const Case cases[] = {
-        {"title", "Messiah", "Children", {"all", "title"}, true},
-        {"author", "Frank Herbert", "Brian Herbert", {"all", "author"}, false},
-        {"isbn13", "9780441172696", "9780593098233", {"all", "isbn13", "identifier"}, true},
-        {"publisher", "Ace Books", "Gollancz", {"all"}, false},
-        {"subject", "Desert planets", "Sandworms", {"all"}, false},
+        {"title", "Messiah", "Children", "Children of Dune", {"all", "title"}, true},
+        {"author", "Frank", "Brian", "Brian Herbert", {"all", "author"}, false},
+        {"isbn13", "9780441172696", "9780593098233", "9780593098233", {"all", "isbn13", "identifier"}, true},
+        {"publisher", "Ace Books", "Gollancz", "Gollancz", {"all"}, false},
+        {"subject", "Desert planets", "Sandworms", "Sandworms", {"all"}, false},
     };
     Json basic = {{"title", "Dune Messiah"}, {"author", "Frank Herbert"}, {"isbn13", "9780441172696"},
                   {"publisher", "Ace Books"}, {"subject", "Desert planets"}};
     for (const auto& c : cases) {
-        const std::string oldText = basic[c.field].get<std::string>();
-        const std::string newText =
-            c.field == std::string("title") ? "Children of Dune" : std::string(c.after);
-        basic[c.field] = newText;
+        basic[c.field] = c.value;
         edit(basic);
         std::vector<std::string> expectOld, expectNew;
         for (const auto& field : c.listFields) {
@@ -115,8 +113,8 @@ TEST_F(EditedRecordSearchTest, AnEditedFieldFindsTheBookByItsNewTextOnly) {
         expectNew.push_back(std::string("desk: ") + (c.desk ? "E" : ""));
         expectOld.push_back("copies: O");
         expectNew.push_back("copies: E");
-        EXPECT_EQ(found(c.before, c.listFields), expectOld) << c.field << " " << oldText;
-        EXPECT_EQ(found(c.after, c.listFields), expectNew) << c.field << " " << newText;
+        EXPECT_EQ(found(c.before, c.listFields), expectOld) << c.field << " edited to " << c.value;
+        EXPECT_EQ(found(c.after, c.listFields), expectNew) << c.field << " edited to " << c.value;
     }
     // Edited back, the book is found by its first title again.
     basic["title"] = "Dune Messiah";
