@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -340,6 +341,29 @@ inline std::map<std::string, std::string> statementPlans(SqliteDatabase& store, 
         }
     });
     return planned;
+}
+
+// Plans every statement again (the caller has changed the indexes since `before` was taken) and
+// answers each statement whose plan differs from `before` other than by naming `other` where
+// `kept` served, with both plans; `named` counts how often `other` was named. `alike`, when
+// given, rewrites both plans first (steps the caller has shown to read the same rows).
+inline std::vector<std::string> plansChangedBesidesNaming(
+    SqliteDatabase& store, const std::vector<std::string>& statements, const std::map<std::string, std::string>& before,
+    const std::string& other, const std::string& kept, int& named,
+    const std::function<std::string(const std::string&)>& alike = {}) {
+    const auto rewritten = [&](const std::string& plan) { return alike ? alike(plan) : plan; };
+    std::vector<std::string> changed;
+    for (auto [sql, plan] : statementPlans(store, statements, true)) {
+        for (auto at = plan.find(other); at != std::string::npos; at = plan.find(other, at + 1)) {
+            plan.replace(at, other.size(), kept);
+            ++named;
+        }
+        const auto was = before.find(sql);
+        if (was == before.end() || rewritten(was->second) != rewritten(plan)) {
+            changed.push_back(sql + "\n  before: " + (was == before.end() ? "(none)" : was->second) + "  after: " + plan);
+        }
+    }
+    return changed;
 }
 
 }  // namespace shelvora::testing

@@ -15,4 +15,5 @@
     MIGRATION(AccountInvoiceMemberIndexesMigration) \
     MIGRATION(AccountLedgerDeskIndexesMigration) \
     MIGRATION(AccountLedgerTotalsMigration) \
-    MIGRATION(ExpenseCategoryIndexMigration)
+    MIGRATION(ExpenseCategoryIndexMigration) \
+    MIGRATION(AccountLedgerCountIndexMigration)

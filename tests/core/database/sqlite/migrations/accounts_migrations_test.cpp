@@ -300,6 +300,34 @@ TEST(AccountsMigrations, ColumnStepsSkipTablesThatDoNotExistYet) {
     EXPECT_EQ(textOf(db, "SELECT count(*) FROM sqlite_master"), "0");
 }
 
+// A store of an older build has the ledger's (organization, library, date) index beside the
+// listing index that begins with the same columns: the migration drops the first and keeps the
+// listing index and the rows; run again, or on a store without the ledger, it changes nothing.
+TEST(AccountsMigrations, TheLedgerDateIndexTheListingIndexRepeatsIsDroppedAndTheRowsStay) {
+    constexpr const char* kDeskIndexes = "2026_12_19_000210_account_ledger_desk_indexes";
+    constexpr const char* kCountIndex = "2026_12_31_001000_account_ledger_count_index";
+    EXPECT_EQ(registered(kCountIndex)->description(), "Drop the ledger's date index the listing index repeats");
+    auto db = migratedThrough(kDonationTitle);
+    runMigration(db, kDeskIndexes);
+    db.execute(
+        "INSERT INTO account_transactions (id, tenant_id, library_id, transaction_type, direction, amount_minor, "
+        "currency_code, transaction_date, source_type, source_id, description, responsible_by, occurred_at, created_at, "
+        "updated_at) VALUES ('tx-1', 't1', 'l1', 'donation', 'income', 500, 'INR', '2026-01-05', 'donation', 'd1', "
+        "'Gift', 'u', 'z', 'z', 'z')");
+    ASSERT_TRUE(indexExists(db, "idx_account_transactions_desk_count"));
+    runMigration(db, kCountIndex);
+    EXPECT_FALSE(indexExists(db, "idx_account_transactions_desk_count"));
+    for (const char* kept : {"account_transaction_scope_date", "idx_account_transactions_desk_sums"}) {
+        EXPECT_TRUE(indexExists(db, kept)) << kept;
+    }
+    EXPECT_EQ(textOf(db, "SELECT COUNT(*) FROM account_transactions"), "1");
+    const auto schema = schemaDump(db);
+    runMigration(db, kCountIndex);
+    EXPECT_EQ(schemaDump(db), schema);
+    auto empty = Connection::openInMemory();
+    EXPECT_NO_THROW(runMigration(empty, kCountIndex));
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora::migrations

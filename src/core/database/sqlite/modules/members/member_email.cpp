@@ -139,8 +139,9 @@ std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, 
                                     {base + domain, serialStart + "0", serialStart + ":"})) {
         if (row["address"].is_string()) taken.insert(row["address"].get<std::string>());
     }
+    // The local part and domain are the same for every candidate: only the serial changes.
     for (long long serial = 0; serial < kEmailCandidateLimit; ++serial) {
-        const std::string candidate = formatMemberEmail(settings, memberType, values, serial);
+        const std::string candidate = (serial > 0 ? base + serialPart(settings, serial) : base) + domain;
         if (!taken.count(toLowerAscii(candidate))) return candidate;
     }
     throw refusalError(RefusalCode::member_email_generation_failed);

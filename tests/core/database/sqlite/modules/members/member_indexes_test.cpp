@@ -132,12 +132,8 @@ protected:
     int expectPlansAsBeforeNaming(const std::vector<std::string>& statements, const std::map<std::string, std::string>& before,
                                   const std::string& other, const std::string& kept) {
         int named = 0;
-        for (auto [sql, plan] : plansOf(statements)) {
-            for (auto at = plan.find(other); at != std::string::npos; at = plan.find(other, at + 1)) {
-                plan.replace(at, other.size(), kept);
-                ++named;
-            }
-            EXPECT_EQ(before.at(sql), plan) << sql;
+        for (const auto& change : plansChangedBesidesNaming(store(), statements, before, other, kept, named)) {
+            ADD_FAILURE() << change;
         }
         return named;
     }
