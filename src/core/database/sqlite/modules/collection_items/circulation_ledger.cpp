@@ -69,9 +69,12 @@ long long securityDepositBalanceMinor(sqlite::Connection& transaction, const std
         "SELECT SUM(paid_minor) FROM account_invoices WHERE tenant_id = ? AND library_id = ? AND member_id = ? "
         "AND currency_code = ? AND status = 'paid' AND source_type = 'circulation_deposit'",
         {tenantId, libraryId, memberId, currencyCode});
+    // Deposit adjustments are few; the library's posted ledger is every fee it ever took. The unary
+    // plus keeps the engine from walking the library's ledger index when the store has no statistics
+    // and reads the organization's adjustments by their source type instead.
     const long long adjusted = circulationLedgerSum(
         transaction,
-        "SELECT SUM(amount_minor) FROM account_transactions WHERE tenant_id = ? AND library_id = ? "
+        "SELECT SUM(amount_minor) FROM account_transactions WHERE tenant_id = ? AND +library_id = ? "
         "AND party_type = 'member' AND party_id = ? AND currency_code = ? "
         "AND source_type = 'security_deposit_adjustment' AND status = 'posted'",
         {tenantId, libraryId, memberId, currencyCode});

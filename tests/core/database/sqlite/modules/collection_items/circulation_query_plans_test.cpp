@@ -202,6 +202,35 @@ TEST_F(CirculationQueryPlansTest, TheSummarysLoanCountsReadTheOpenLoansIndexAlon
     EXPECT_EQ(counted, 4);
 }
 
+// A return weighs the member's security deposit: the adjustments read are the organization's few
+// deposit adjustments, never the library's whole posted ledger, on a store without statistics.
+TEST_F(CirculationQueryPlansTest, AReturnReadsTheDepositAdjustmentsBySourceNotTheLibrarysLedger) {
+    const Json loan = issue("c-1", "m-1");
+    _clock->advance(std::chrono::hours(1));
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        circulation().resolveCollectionReturn(
+            kTenant, Json{{"transactionId", loan["id"]}, {"condition", "ok"}, {"action", "return"}, {"idempotencyKey", "k-1"}});
+        statements = recorded.statements();
+    }
+    int weighed = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find("FROM account_transactions") == std::string::npos ||
+                sql.find("security_deposit_adjustment") == std::string::npos) {
+                continue;
+            }
+            ++weighed;
+            std::string error;
+            const auto steps = planSteps(db, sql, error);
+            ASSERT_EQ(steps.size(), 1u) << sql << " " << error;
+            EXPECT_NE(steps[0].find("INDEX account_transaction_scope_source"), std::string::npos) << sql << "\n" << steps[0];
+        }
+    });
+    EXPECT_EQ(weighed, 1);
+}
+
 // The check itself sees a search by the organization alone, and takes a partial index or a
 // matched column as narrower.
 TEST_F(CirculationQueryPlansTest, TheCheckSeesReadsOfTheWholeLibrary) {
