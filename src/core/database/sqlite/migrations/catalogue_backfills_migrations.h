@@ -29,4 +29,5 @@
     MIGRATION(DerivedHoldingRowIndexesMigration) \
     MIGRATION(CopyReportStatusIndexMigration) \
     MIGRATION(CatalogRecordDuplicateIndexesMigration) \
-    MIGRATION(CatalogRelatedRowUnreadIndexesMigration)
+    MIGRATION(CatalogRelatedRowUnreadIndexesMigration) \
+    MIGRATION(HoldingDepartmentAndExactAccessionIndexesMigration)
