@@ -98,15 +98,7 @@ protected:
             }
             Json marc = book("Marc record", {"L1"}, std::string("MARC-") + mode + "-");
             marc.erase("tenant_id");
-            marc["marcSource"] = Json{
-                {"recordIndex", 1},
-                {"record", {{"fields", {{{"tag", "100"}, {"subfields", {{{"code", "a"}, {"value", "Marc Author"}}}}}}}}},
-                {"source",
-                 {{"format", "marcxml"},
-                  {"encoding", "utf-8"},
-                  {"mappingVersion", 2},
-                  {"rawBase64", "YWJj"},
-                  {"sha256", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"}}}};
+            marc["marcSource"] = marcSource();
             if (std::string(mode) == "create") few.push_back(marc);
             importRows(few, mode);
             importRows(many, mode);
