@@ -7,7 +7,9 @@
 // (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
 // store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
 // same in both (for an edit or deletion, with the book's creation; "timedPages…" without it).
-// "cpuMsPerBook" is the timed write's own CPU time on this thread.
+// "cpuMsPerBook" is the timed write's own CPU time on this thread. With SHELVORA_BENCH_PAGE_MAP=<folder>
+// the folder keeps the pages the loop's commits put in the log and the store after the run, for
+// scripts/name_log_pages.sh (the books' creations, and their edits or deletions).
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +27,7 @@
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
+#include "log_page_writes.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
@@ -98,6 +103,10 @@ std::pair<double, double> searchTimes(shelvora::SqliteDatabase& store, int lastB
 
 void BM_OneBookByHand(benchmark::State& state) {
     const bool large = state.range(0) >= 1;
+    // The counting layer only when asked for, and before the copy opens: only connections opened
+    // later count.
+    const char* pageMap = std::getenv("SHELVORA_BENCH_PAGE_MAP");
+    auto* logWrites = pageMap != nullptr ? &shelvora::bench::LogPageWrites::instance() : nullptr;
     const auto pristine = large ? shelvora::bench::pristineBenchStore(
                                       "shelvora-bulk-import-250k-v1.sqlite",
                                       [](shelvora::sqlite::Connection& db) {
@@ -130,6 +139,7 @@ void BM_OneBookByHand(benchmark::State& state) {
     std::array<double, 3> timedPages{};
     int book = 0;
     double total = 0, cpu = 0;
+    if (logWrites != nullptr) logWrites->start();
     for (auto _ : state) {
         Json payload = {{"tenant_id", "local-organization"},
                         {"libraryIds", Json::array({"L1"})},
@@ -163,6 +173,7 @@ void BM_OneBookByHand(benchmark::State& state) {
         const auto pagesNow = cachePages();
         for (std::size_t i = 0; i < timedPages.size(); ++i) timedPages[i] += pagesNow[i] - pagesStarted[i];
     }
+    if (logWrites != nullptr) logWrites->stop();
     state.counters["msPerBook"] = total / static_cast<double>(book);
     state.counters["cpuMsPerBook"] = cpu / static_cast<double>(book);
     // Pages asked of the cache, and those it had to read from the file (a large store's pages are
@@ -191,6 +202,14 @@ void BM_OneBookByHand(benchmark::State& state) {
     const auto merged = searchTimes(*copy.store, book);
     state.counters["searchMsAfterIdle"] = merged.first;
     state.counters["deskLookupMsAfterIdle"] = merged.second;
+    if (logWrites != nullptr) {
+        // The folder keeps the store too (a second name of the copy's file).
+        const std::filesystem::path folder = pageMap;
+        copy.store->close();
+        logWrites->save(folder / "log_pages.txt");
+        std::filesystem::remove(folder / "store.sqlite");
+        std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
+    }
 }
 BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -36,9 +36,8 @@ void collectionDepartmentStep(sqlite::Connection& db) {
         db.execute("ALTER TABLE library_catalogs ADD COLUMN reporting_department TEXT");
         db.execute("UPDATE library_catalogs SET reporting_department = " + departmentExpression("library_catalogs"));
     }
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS collection_department_lookup "
-        "ON library_catalogs(tenant_id, reporting_department, catalog_id)");
+    // No read starts from a department: the reports test it on rows already found by holding, or
+    // read it from the copies' tally, so the column keeps no index.
 
     const std::string update =
         "UPDATE library_catalogs SET reporting_department = " + departmentExpression("NEW") + " WHERE id = NEW.id; END";

@@ -72,13 +72,12 @@ void collectionListKeysStep(sqlite::Connection& db) {
     db.execute(
         "CREATE INDEX IF NOT EXISTS copy_identifiers_current_value_search ON copy_identifiers(LOWER(value)) "
         "WHERE is_current = 1 AND removed_at IS NULL");
-    // The accession register's default order and its exact accession lookups.
+    // The accession register's default order. No read took the organization-wide exact accession
+    // index once kept here (the register's exact search is planned on the library accession
+    // indexes), so it is no longer made.
     db.execute(
         "CREATE INDEX IF NOT EXISTS copies_register_accession_order ON copies(tenant_id, accession_number "
         "COLLATE NOCASE, id) WHERE deleted_at IS NULL");
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS copies_register_accession_exact ON copies(tenant_id, accession_number) "
-        "WHERE deleted_at IS NULL");
 }
 
 namespace {

@@ -30,4 +30,5 @@
     MIGRATION(CopyReportStatusIndexMigration) \
     MIGRATION(CatalogRecordDuplicateIndexesMigration) \
     MIGRATION(CatalogRelatedRowUnreadIndexesMigration) \
+    MIGRATION(HoldingDepartmentAndExactAccessionIndexesMigration) \
     MIGRATION(SearchRowsFieldsHeldOtherwiseMigration)

@@ -578,6 +578,35 @@ TEST(CatalogueBackfillMigrations, ContributorAndClassificationIndexesNoReadUsesA
     EXPECT_NO_THROW(runMigration(fresh, kUnread));
 }
 
+// An older store loses the holdings' department index and the copies' organization-wide exact
+// accession index, and keeps the rows and the indexes beside them; a new store has none to drop.
+TEST(CatalogueBackfillMigrations, TheDepartmentAndExactAccessionIndexesAreDroppedAndTheRowsStay) {
+    constexpr const char* kUnread = "2026_12_31_001100_holding_department_and_exact_accession_indexes";
+    EXPECT_EQ(registered(kUnread)->description(),
+              "Drop the holding department and organization exact accession indexes no read uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE library_catalogs (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, catalog_id TEXT,
+                                       reporting_department TEXT, deleted_at TEXT);
+        CREATE TABLE copies (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT, library_catalog_id TEXT,
+                             accession_number TEXT, deleted_at TEXT);
+        INSERT INTO library_catalogs VALUES ('h1', 't', 'l', 'r1', 'Physics', NULL);
+        INSERT INTO copies VALUES ('c1', 't', 'l', 'h1', 'A-1', NULL), ('c2', 't', 'l', 'h1', 'A-2', NULL);
+        CREATE INDEX collection_department_lookup ON library_catalogs(tenant_id, reporting_department, catalog_id);
+        CREATE INDEX copies_register_accession_exact ON copies(tenant_id, accession_number) WHERE deleted_at IS NULL;
+        CREATE INDEX copies_register_accession_order ON copies(tenant_id, accession_number COLLATE NOCASE, id)
+            WHERE deleted_at IS NULL;
+    )sql");
+    runMigration(db, kUnread);
+    for (const char* name : {"collection_department_lookup", "copies_register_accession_exact"}) {
+        EXPECT_FALSE(indexExists(db, name)) << name;
+    }
+    EXPECT_TRUE(indexExists(db, "copies_register_accession_order"));
+    EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM library_catalogs) || (SELECT COUNT(*) FROM copies)"), "12");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kUnread));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

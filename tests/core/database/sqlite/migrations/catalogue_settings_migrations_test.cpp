@@ -85,7 +85,8 @@ TEST(CatalogueSettingsMigrations, NewDatabaseWithoutCatalogueTablesGetsOnlyTheOw
                                 "collection_category_inherit"}) {
         EXPECT_TRUE(exists(db, "trigger", trigger)) << trigger;
     }
-    for (const char* index : {"collection_department_lookup", "tenant_catalogs_category_lookup",
+    EXPECT_FALSE(exists(db, "index", "collection_department_lookup"));
+    for (const char* index : {"tenant_catalogs_category_lookup",
                               "tenant_catalogs_category_filter", "library_catalogs_category_lookup",
                               "library_catalogs_category_filter"}) {
         EXPECT_TRUE(exists(db, "index", index)) << index;

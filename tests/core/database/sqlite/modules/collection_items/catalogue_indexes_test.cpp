@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/catalogue_list_pages.h"
+#include "core/database/sqlite/modules/collection_items/category_options.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_import_jobs.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
@@ -16,7 +18,13 @@
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/library_location_module.h"
+#include "core/database/sqlite/modules/navigation_count_module.h"
+#include "core/database/sqlite/modules/print_label_module.h"
+#include "core/database/sqlite/modules/reporting/report_datasets.h"
+#include "core/database/sqlite/modules/reporting_module.h"
 #include "core/database/sqlite/query_plan_check.h"
+#include "core/services/reporting_definition_catalog.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -60,6 +68,120 @@ protected:
         return rows;
     }
 
+    static std::string isbn13(int i) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "978%010d", i);
+        return digits;
+    }
+
+    void importRows(const Json& rows, const std::string& mode) {
+        auto& jobs = collectionItems().importJobs();
+        const std::string job = jobs.createCollectionImportJob(kTenant, false, std::nullopt, "", mode)["job"]["id"];
+        jobs.appendCollectionImportJobRows(kTenant, job, rows, std::nullopt);
+        jobs.startCollectionImportJob(kTenant, job);
+        Json answer;
+        do {
+            answer = jobs.processCollectionImportJob(kTenant, job, 50);
+        } while (answer["hasMore"] == true);
+    }
+
+    void widenedWork() {
+        // Record matching by ISBN, row by row and set-based, and a MARC row.
+        for (const char* mode : {"create", "update", "upsert"}) {
+            Json few = Json::array();
+            Json many = Json::array();
+            for (int i = 1; i <= 30; ++i) {
+                Json row = book("Numbered " + std::to_string(i), {"L1"}, std::string("N-") + mode + std::to_string(i) + "-");
+                row.erase("tenant_id");
+                row["dataFields"]["basic"]["isbn13"] = isbn13(i);
+                (i <= 3 ? few : many).push_back(row);
+            }
+            Json marc = book("Marc record", {"L1"}, std::string("MARC-") + mode + "-");
+            marc.erase("tenant_id");
+            marc["marcSource"] = marcSource();
+            if (std::string(mode) == "create") few.push_back(marc);
+            importRows(few, mode);
+            importRows(many, mode);
+        }
+        // The shelf locations and a stock check of one.
+        auto& locations = store().libraryLocations();
+        locations.createLibraryLocationRow({{"tenant_id", kTenant}, {"library_id", "L1"}, {"code", "Stack B"}});
+        locations.getLibraryLocationPage(kTenant, "L1", 1, 25, "");
+        locations.getLibraryLocationPage(kTenant, "L1", 1, 25, "stack");
+        const Json location = locations.getLibraryLocationRows(kTenant, "L1", "Stack A").at(0);
+        const Json session = locations.createInventorySessionRow(
+            {{"tenant_id", kTenant}, {"library_id", "L1"}, {"name", "Check"}, {"location_codes", {"Stack A"}}});
+        const std::string sessionId = session["id"];
+        locations.scanInventorySessionItem(kTenant, "L1", sessionId, "BHELD-1-1", "scan", "Stack A");
+        locations.scanInventorySessionItem(kTenant, "L1", sessionId, "HELD-2-1", "manual", "Stack A");
+        const Json detail = locations.getInventorySessionDetail(kTenant, "L1", sessionId, "", 1, 25, "all", "");
+        locations.getInventorySessionDetail(kTenant, "L1", sessionId, "Stack A", 1, 25, "pending", "Held");
+        for (const auto& item : detail["items"]) {
+            if (item["result"] == "pending") {
+                locations.resolveInventorySessionItem(kTenant, "L1", sessionId, item["id"], "mark_missing", "");
+                break;
+            }
+        }
+        locations.completeInventorySessionRow(kTenant, "L1", sessionId);
+        locations.getInventorySessionPage(kTenant, "L1", 1, "all");
+        locations.updateLibraryLocationRow(location["id"], {{"code", "Stack C"}, {"name", "C"}});
+        // Labels of a few copies.
+        auto& labels = store().printLabels();
+        std::vector<std::string> copyIds;
+        for (const auto& copy : rows("SELECT id FROM copies WHERE deleted_at IS NULL ORDER BY id LIMIT 4")) {
+            copyIds.push_back(copy["id"].get<std::string>());
+        }
+        const std::string list =
+            labels.createPrintLabelListRow({{"tenant_id", kTenant}, {"name", "Spines"}, {"copy_ids", copyIds}})["list"]["id"];
+        labels.getPrintLabelListRows(kTenant);
+        labels.getPrintLabelListDetailRow(list);
+        labels.generatePrintLabelListRow(list, Json::object());
+        labels.refreshPrintLabelPreviewSampleRows(kTenant);
+        // The register by type and category, the navigation counts.
+        collection::AccessionRegisterRequest register_;
+        register_.tenantId = kTenant;
+        register_.materialType = "book";
+        register_.category = "\"General\"";
+        collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+        register_.libraryId = "L1";
+        collectionItems().accessionRegister().getAccessionRegisterRows(register_);
+        // A copy by its exact accession number, in one library and in the whole organization.
+        collection::AccessionRegisterRequest exact;
+        exact.tenantId = kTenant;
+        exact.search = "HELD-1-1";
+        exact.searchField = "accession";
+        exact.searchMatch = "exact";
+        collectionItems().accessionRegister().getAccessionRegisterRows(exact);
+        exact.libraryId = "L1";
+        collectionItems().accessionRegister().getAccessionRegisterRows(exact);
+        store().navigationCounts().getNavigationCounts(kTenant, std::string("L1"));
+        store().navigationCounts().getNavigationCounts(kTenant, std::nullopt);
+        for (const auto& library : {std::optional<std::string>(), std::optional<std::string>("L1")}) {
+            for (const bool forReport : {false, true}) {
+                collection::CategoryOptionsRequest options;
+                options.tenantId = kTenant;
+                options.materialType = "book";
+                options.libraryId = library;
+                options.forReport = forReport;
+                collectionItems().categoryOptions().getCollectionCategoryOptions(options);
+            }
+        }
+        // Every report, unfiltered and by department and category.
+        exec("INSERT OR IGNORE INTO users (uuid, name, role, is_system_admin) VALUES ('report-owner', 'Owner', 'owner', 0)");
+        for (const auto& module : ReportingDefinitionCatalog::modules()) {
+            store().reporting().getLocalReportDefinitions(kTenant, "report-owner", module);
+            for (const auto& definition : ReportingDefinitionCatalog::forModule(module)) {
+                if (!ReportDatasets::find(definition.dataset.value_or(definition.module))) continue;
+                for (const auto& filters : {Json::object(), Json{{"department", "Physics"}, {"category", "General"}},
+                                            Json{{"library_id", "L1"}}}) {
+                    Json request{{"report_key", definition.key}, {"date_preset", "all"}};
+                    for (const auto& [k, v] : filters.items()) request["filters"][k] = v;
+                    store().reporting().runLocalReport(kTenant, "report-owner", definition.module, request);
+                }
+            }
+        }
+    }
+
     // Every statement naming one of `tables` that a librarian's catalogue work runs:
     // an import in each mode, a book typed in, edited and deleted, the list's pages under each
     // sort, filter and smart list (with and without a library) with their counts, the item and
@@ -94,10 +216,12 @@ protected:
                  {"classification", {{"ddcNumber", "813.6"}}}},
                 "book", std::string("Book"));
             auto& list = collectionItems().itemList();
-            std::vector<collection::CollectionListFilter> extra(2);
+            std::vector<collection::CollectionListFilter> extra(3);
             extra[0].search = "HELD-1-1";
             extra[0].searchField = "accession_number";
             extra[1].materialType = "book";
+            extra[2].materialType = "book";
+            extra[2].category = "\"General\"";
             testing::readCatalogueListPages(list, kTenant, extra);
             list.getCollectionItemRowById(kTenant, byHand);
             collection::CopyPageRequest copyPage;
@@ -126,6 +250,7 @@ protected:
             desk.lookupCirculationCopies(kTenant, "BHELD-3-1", "return", "L1", 5);
             desk.returnCollectionCopy(kTenant, loan["id"].get<std::string>(), Json::object());
             store().dashboard().getDashboardOverviewData(kTenant, "L1", "daily");
+            widenedWork();
             collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
             statements = recorded.statements();
         }
@@ -184,6 +309,57 @@ TEST_F(CatalogueIndexesTest, ARecordsContributorsAndClassificationsAreReadByThei
     }
     // The work does run those checks.
     for (const auto& [was, is] : byRecord) EXPECT_GT(swapped[was], 0U) << was;
+}
+
+// The holdings keep no index by department and the copies none by organization and exact
+// accession number: every statement of the work naming holdings or copies (now with record
+// matching by ISBN and a MARC row in each import mode, the shelf locations and a stock check,
+// labels, the register by category and by exact accession across the organization, the category
+// options, the navigation counts and every report with and without a department and category)
+// plans alike with both put back.
+TEST_F(CatalogueIndexesTest, NoPlanReadsTheHoldingsByDepartmentOrTheCopiesByOrganizationAndExactAccession) {
+    const std::vector<std::pair<std::string, std::string>> former = {
+        {"collection_department_lookup", "library_catalogs(tenant_id, reporting_department, catalog_id)"},
+        {"copies_register_accession_exact", "copies(tenant_id, accession_number) WHERE deleted_at IS NULL"},
+    };
+    for (const auto& [name, on] : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
+    }
+    const auto statements = workStatements({"library_catalogs", "copies"});
+    // The work filters by department and searches an exact accession across the organization.
+    for (const std::string read : {"lc.reporting_department = ", "cp.tenant_id = ? AND cp.deleted_at IS NULL AND "
+                                                                 "cp.accession_number <> '' AND (cp.accession_number = ?)"}) {
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
+                                [&](const std::string& sql) { return sql.find(read) != std::string::npos; }))
+            << read;
+    }
+    const auto now = plansOf(statements);
+    for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
+    // Put back last, a former index wins the planner's ties: a step may move to it only where it
+    // matches the very terms the step matched before (the same rows either way).
+    const auto sameTermsOnAFormerIndex = [&](const std::string& was, const std::string& is) {
+        const auto using_ = [](const std::string& step) { return step.substr(0, step.find(" USING ")); };
+        const auto terms = [](const std::string& step) { return step.substr(std::min(step.find(" ("), step.size())); };
+        return using_(was) == using_(is) && terms(was) == terms(is) &&
+               std::any_of(former.begin(), former.end(),
+                           [&](const auto& index) { return is.find(" INDEX " + index.first + " ") != std::string::npos; });
+    };
+    std::size_t tied = 0;
+    for (const auto& [sql, plan] : plansOf(statements)) {
+        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
+        const std::string& before = now.at(sql);
+        if (before == plan) continue;
+        std::istringstream wasSteps(before), isSteps(plan);
+        std::string was, is;
+        bool tie = true;
+        while (std::getline(wasSteps, was) && std::getline(isSteps, is)) {
+            tie = tie && (was == is || sameTermsOnAFormerIndex(was, is));
+        }
+        tie = tie && !std::getline(wasSteps, was) && !std::getline(isSteps, is);
+        EXPECT_TRUE(tie) << sql << "\nwithout:\n" << before << "with:\n" << plan;
+        ++tied;
+    }
+    EXPECT_LT(tied, 10U);
 }
 
 }  // namespace

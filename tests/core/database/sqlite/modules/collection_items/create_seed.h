@@ -52,6 +52,19 @@ protected:
                     {"copyRows", std::move(rows)}};
     }
 
+    // A MARC source whose raw bytes are "abc".
+    static Json marcSource(const std::string& sha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad") {
+        return Json{
+            {"recordIndex", 3},
+            {"record", {{"fields", {{{"tag", "100"}, {"subfields", {{{"code", "a"}, {"value", "Marc Author"}}}}}}}}},
+            {"source",
+             {{"format", "marcxml"},
+              {"encoding", "utf-8"},
+              {"mappingVersion", 2},
+              {"rawBase64", "YWJj"},
+              {"sha256", sha}}}};
+    }
+
     void setAccessionModeAuto() {
         exec("INSERT INTO collection_accession_settings (id, tenant_id, mode, revision, created_at, updated_at) "
              "VALUES ('AS1', ?, 'auto', 1, '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z') "

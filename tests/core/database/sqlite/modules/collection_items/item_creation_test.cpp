@@ -311,19 +311,6 @@ TEST_F(ItemCreationTest, AFailurePartWayLeavesNoPartialRows) {
     EXPECT_EQ(count("library_catalogs"), 0);
 }
 
-// A MARC source whose raw bytes are "abc".
-Json marcSource(const std::string& sha = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad") {
-    return Json{
-        {"recordIndex", 3},
-        {"record", {{"fields", {{{"tag", "100"}, {"subfields", {{{"code", "a"}, {"value", "Marc Author"}}}}}}}}},
-        {"source",
-         {{"format", "marcxml"},
-          {"encoding", "utf-8"},
-          {"mappingVersion", 2},
-          {"rawBase64", "YWJj"},
-          {"sha256", sha}}}};
-}
-
 TEST_F(ItemCreationTest, KeepsAValidMarcSourceForEachLibraryAndRefusesOneThatDoesNotCheckOut) {
     Json upperDigest = payload("Dune", {"L1"}, copyRows(1));
     upperDigest["marcSource"] = marcSource("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
