@@ -318,7 +318,9 @@ ItemCreation::SaveResult ItemCreation::save(sqlite::Connection& executor, Json& 
                        : libraryCatalogs.findOrCreateLibraryCatalog(executor, tenantId, libraryId, result.catalogId,
                                                                     tenantCatalogId, libraryPayload);
         result.libraryCatalogIds.push_back(libraryCatalogId);
-        if (hasMarcSource) {
+        // The source is the record that made the holding: a later MARC row that appends copies to
+        // it leaves the first one (a holding keeps one source).
+        if (hasMarcSource && !existingId) {
             storeMarcSource(executor, payload, tenantId, libraryId, libraryCatalogId, tenantCatalogId,
                             result.catalogId, actorOrLocal(executor, options.importActorId));
         }

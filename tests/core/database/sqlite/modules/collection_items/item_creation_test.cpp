@@ -385,6 +385,30 @@ TEST_F(ItemCreationTest, AnImportAppendsCopiesWithTheirOwnIdentifiersToAnItemALi
     EXPECT_EQ(importRows(Json::array({Json{{"status", "Available"}}}))["duplicate"], true);
 }
 
+// A MARC row that brings new copies to a holding made from an earlier MARC import appends them and
+// keeps the holding's first source; a holding the row creates in another library gets its own.
+TEST_F(ItemCreationTest, AMarcRowAppendingCopiesToAHoldingKeepsItsFirstSource) {
+    Json first = payload("Dune", {"L1"}, Json{copyRow("ACC-1")});
+    first["marcSource"] = marcSource();
+    const std::string item = create(first)["id"];
+    const auto firstSource = row("SELECT id, record_index FROM collection_marc_sources");
+    ASSERT_TRUE(firstSource.has_value());
+
+    Json again = payload("Dune", {"L1", "L2"}, Json{copyRow("ACC-2", "L1"), copyRow("ACC-3", "L2")});
+    again["marcSource"] = marcSource();
+    again["marcSource"]["recordIndex"] = 7;
+    again["_appendImportedCopies"] = true;
+    Json result;
+    inTransaction([&](sqlite::Connection& db) { result = creation().createCollectionItemRow(again, onExecutor(db)); });
+    EXPECT_EQ(liveCopies(item), 2);
+    const auto sources = rows("SELECT id, library_id, record_index FROM collection_marc_sources ORDER BY library_id");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(sources[0]["id"], firstSource->at("id"));
+    EXPECT_EQ(sources[0]["record_index"], firstSource->at("record_index"));
+    EXPECT_EQ(sources[1]["library_id"], "L2");
+    EXPECT_EQ(sources[1]["record_index"], 7);
+}
+
 TEST_F(ItemCreationTest, AnImportAppendKeepsTheBarcodesOfTheCopiesTheItemHas) {
     Json first = payload("Dune", {"L1"}, Json{copyRow("ACC-1")});
     first["copyRows"][0]["barcode"] = "OLD-1";
