@@ -274,6 +274,12 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         logWrites.stop();
         const auto flushes = logWrites.flushes();
+        const auto slowCalls = logWrites.slowCalls();
+        const auto slowOf = [&](bool write) {
+            return static_cast<double>(std::count_if(slowCalls.begin(), slowCalls.end(), [&](const auto& c) { return c.write == write; }));
+        };
+        state.counters["fileReadsOver20Ms"] = slowOf(false);
+        state.counters["fileWritesOver20Ms"] = slowOf(true);
         state.counters["logFlushes"] = static_cast<double>(flushes.count);
         state.counters["longestLogFlushMs"] = flushes.longestMs;
         state.counters["logFlushMs"] = flushes.totalMs;
@@ -337,6 +343,14 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
             std::fprintf(stderr, "long transaction: call %d, %.1f ms, %d statements, %d pages read; slowest %.1f ms (%d pages read) %s\n",
                          t.call, t.ms, t.statements, t.misses, slowest.ms, slowest.misses,
                          slowest.text.empty() ? "(under 1 ms)" : slowest.text.c_str());
+            // The file calls of 20 ms or more that ended inside it (on any connection).
+            const auto ended = t.began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(t.ms));
+            for (const auto& c : slowCalls) {
+                if (c.end < t.began || c.end > ended) continue;
+                std::fprintf(stderr, "  slow %s of the %s at %lld (%d bytes): %.1f ms\n", c.write ? "write" : "read",
+                             c.log ? "log" : "database file", static_cast<long long>(c.offset), c.size, c.ms);
+            }
         }
         copy.store->withConnection([&](Connection& db) {
             int written = 0, read = 0, highest = 0;
