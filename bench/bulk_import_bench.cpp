@@ -337,6 +337,25 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         state.counters["transactionsOver60Ms"] = over(60);
         state.counters["transactionsOver100Ms"] = over(100);
         std::sort(transactions.begin(), transactions.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+        // Those of 100 ms or more by their slowest statement's first words, and how many of them
+        // had a read of the database file of 20 ms or more inside.
+        std::map<std::string, std::pair<int, int>> kinds;
+        for (const auto& t : transactions) {
+            if (t.ms < 100) break;
+            const auto& text = statements.all[t.slowest].text;
+            auto& kind = kinds[text.empty() ? std::string("(none of 1 ms)") : text.substr(0, 48)];
+            ++kind.first;
+            const auto ended = t.began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(t.ms));
+            if (std::any_of(slowCalls.begin(), slowCalls.end(),
+                            [&](const auto& c) { return !c.write && c.end >= t.began && c.end <= ended; })) {
+                ++kind.second;
+            }
+        }
+        for (const auto& [kind, counts] : kinds) {
+            std::fprintf(stderr, "transactions of 100 ms or more: %d (%d with a slow read) slowest in %s\n", counts.first,
+                         counts.second, kind.c_str());
+        }
         for (std::size_t i = 0; i < std::min<std::size_t>(8, transactions.size()); ++i) {
             const auto& t = transactions[i];
             const auto& slowest = statements.all[t.slowest];
