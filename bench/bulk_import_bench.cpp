@@ -20,7 +20,9 @@
 // import wrote to the log and the store after the run, for the command-line tool to name each
 // page's table or index (scripts/name_log_pages.sh). The log flushes counters are the flushes of
 // the store's log on any connection meanwhile (with or without the store's lock), their time and
-// the longest.
+// the longest. The transactions counters count the store connection's transactions (BEGIN to
+// COMMIT) and those of 60 and 100 ms or more; the longest are printed with the pages they read and
+// their slowest statement.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -33,6 +35,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,23 +77,68 @@ struct ImportStatements {
     int call = 0;  // the processing call running
     std::vector<std::pair<double, std::string>> closing;  // of the call that finished the job
     std::vector<Finished> all;  // every statement, to set beside the longest wait
+    // Each transaction of the connection, from its BEGIN's start to its COMMIT's (or ROLLBACK's)
+    // end: the store's lock is held at least that long, and a long one names what kept it.
+    struct Transaction {
+        std::chrono::steady_clock::time_point began;
+        double ms = 0;
+        int call = 0;
+        int statements = 0;
+        int misses = 0;
+        std::size_t slowest = 0;  // index in `all`
+    };
+    std::optional<Transaction> open;
+    std::vector<Transaction> transactions;
 };
 
-// The part of a slow statement that took longest: its own work or one trigger's, and how long.
+// The part of a slow statement that took longest: the time from one start (the statement's own,
+// or one of its trigger steps') to the next start or its end, and how long. A multi-row insert
+// runs its triggers' steps once per row, so the time after a row's last step holds the next row's
+// own insert (into the table and each of its indexes): the part names both ends and which run of
+// its step it was.
 std::string longestPart(const ImportStatements& statements, std::chrono::steady_clock::time_point end) {
+    const auto& starts = statements.starts;
     double longest = 0;
-    std::string part;
-    for (std::size_t i = 0; i < statements.starts.size(); ++i) {
-        const auto next = i + 1 < statements.starts.size() ? statements.starts[i + 1].first : end;
-        const double ms = std::chrono::duration<double, std::milli>(next - statements.starts[i].first).count();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        const auto next = i + 1 < starts.size() ? starts[i + 1].first : end;
+        const double ms = std::chrono::duration<double, std::milli>(next - starts[i].first).count();
         if (ms > longest) {
             longest = ms;
-            part = i == 0 ? "its own work" : statements.starts[i].second;
+            at = i;
         }
     }
     char figure[32];
     std::snprintf(figure, sizeof figure, "%.1f ms", longest);
-    return " [longest: " + part + ", " + figure + "]";
+    if (starts.empty()) return std::string(" [longest: ") + figure + "]";
+    const auto until = at + 1 < starts.size() ? starts[at + 1].second.substr(0, 60) : std::string("its end");
+    if (at == 0) return " [longest: its own work, until " + until + ", " + figure + "]";
+    const auto& step = starts[at].second;
+    const auto same = [&](const auto& start) { return start.second == step; };
+    const auto run = std::count_if(starts.begin() + 1, starts.begin() + static_cast<std::ptrdiff_t>(at) + 1, same);
+    const auto runs = std::count_if(starts.begin() + 1, starts.end(), same);
+    return " [longest: from " + step.substr(0, 60) + " (run " + std::to_string(run) + " of " + std::to_string(runs) +
+           ") until " + until + ", " + figure + "]";
+}
+
+// Opens and closes the transaction spans of `statements` at each BEGIN and COMMIT or ROLLBACK.
+void noteTransaction(ImportStatements& statements, const char* sql) {
+    auto& finished = statements.all.back();
+    const auto began = finished.end - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::duration<double, std::milli>(finished.ms));
+    if (sql != nullptr && std::strncmp(sql, "BEGIN", 5) == 0) {
+        statements.open = ImportStatements::Transaction{began, 0, statements.call, 0, 0, statements.all.size() - 1};
+    }
+    if (!statements.open) return;
+    auto& open = *statements.open;
+    ++open.statements;
+    open.misses += finished.misses;
+    if (finished.ms > statements.all[open.slowest].ms) open.slowest = statements.all.size() - 1;
+    if (sql != nullptr && (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0)) {
+        open.ms = std::chrono::duration<double, std::milli>(finished.end - open.began).count();
+        statements.transactions.push_back(open);
+        statements.open.reset();
+    }
 }
 
 int countStatement(unsigned type, void* context, void* statement, void* detail) {
@@ -104,7 +152,7 @@ int countStatement(unsigned type, void* context, void* statement, void* detail) 
     void* nanoseconds = detail;
     ++statements->count;
     const double ms = static_cast<double>(*static_cast<sqlite3_int64*>(nanoseconds)) / 1e6;
-    const char* sql = ms >= 1 ? sqlite3_sql(static_cast<sqlite3_stmt*>(statement)) : nullptr;
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
     int misses = 0, spills = 0, unused = 0;
     sqlite3_db_status(statements->handle, SQLITE_DBSTATUS_CACHE_MISS, &misses, &unused, 0);
     sqlite3_db_status(statements->handle, SQLITE_DBSTATUS_CACHE_SPILL, &spills, &unused, 0);
@@ -117,6 +165,7 @@ int countStatement(unsigned type, void* context, void* statement, void* detail) 
                                sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 1)});
     statements->misses = misses;
     statements->spills = spills;
+    noteTransaction(*statements, sql);
     if (ms >= 50) {
         const std::string text = std::string(sql ? sql : "").substr(0, 90);
         // The closing call's holds (its merges, the job's close, the statistics' refresh) apart.
@@ -225,6 +274,12 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         logWrites.stop();
         const auto flushes = logWrites.flushes();
+        const auto slowCalls = logWrites.slowCalls();
+        const auto slowOf = [&](bool write) {
+            return static_cast<double>(std::count_if(slowCalls.begin(), slowCalls.end(), [&](const auto& c) { return c.write == write; }));
+        };
+        state.counters["fileReadsOver20Ms"] = slowOf(false);
+        state.counters["fileWritesOver20Ms"] = slowOf(true);
         state.counters["logFlushes"] = static_cast<double>(flushes.count);
         state.counters["longestLogFlushMs"] = flushes.longestMs;
         state.counters["logFlushMs"] = flushes.totalMs;
@@ -271,6 +326,51 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
                          slowStatements[i]->text.c_str());
         }
         for (const auto& [ms, text] : statements.closing) std::fprintf(stderr, "closing call's slow statement: %.1f ms %s\n", ms, text.c_str());
+        // The long transactions, each with the pages it read and its slowest statement: a hold that
+        // read a few pages and spent most of its time in one of them waited on the system, which
+        // no smaller hold avoids; one of many pages or statements, on its own size.
+        auto transactions = statements.transactions;
+        const auto over = [&](double ms) {
+            return static_cast<double>(std::count_if(transactions.begin(), transactions.end(), [&](const auto& t) { return t.ms >= ms; }));
+        };
+        state.counters["transactions"] = static_cast<double>(transactions.size());
+        state.counters["transactionsOver60Ms"] = over(60);
+        state.counters["transactionsOver100Ms"] = over(100);
+        std::sort(transactions.begin(), transactions.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+        // Those of 100 ms or more by their slowest statement's first words, and how many of them
+        // had a read of the database file of 20 ms or more inside.
+        std::map<std::string, std::pair<int, int>> kinds;
+        for (const auto& t : transactions) {
+            if (t.ms < 100) break;
+            const auto& text = statements.all[t.slowest].text;
+            auto& kind = kinds[text.empty() ? std::string("(none of 1 ms)") : text.substr(0, 48)];
+            ++kind.first;
+            const auto ended = t.began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(t.ms));
+            if (std::any_of(slowCalls.begin(), slowCalls.end(),
+                            [&](const auto& c) { return !c.write && c.end >= t.began && c.end <= ended; })) {
+                ++kind.second;
+            }
+        }
+        for (const auto& [kind, counts] : kinds) {
+            std::fprintf(stderr, "transactions of 100 ms or more: %d (%d with a slow read) slowest in %s\n", counts.first,
+                         counts.second, kind.c_str());
+        }
+        for (std::size_t i = 0; i < std::min<std::size_t>(8, transactions.size()); ++i) {
+            const auto& t = transactions[i];
+            const auto& slowest = statements.all[t.slowest];
+            std::fprintf(stderr, "long transaction: call %d, %.1f ms, %d statements, %d pages read; slowest %.1f ms (%d pages read) %s\n",
+                         t.call, t.ms, t.statements, t.misses, slowest.ms, slowest.misses,
+                         slowest.text.empty() ? "(under 1 ms)" : slowest.text.c_str());
+            // The file calls of 20 ms or more that ended inside it (on any connection).
+            const auto ended = t.began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double, std::milli>(t.ms));
+            for (const auto& c : slowCalls) {
+                if (c.end < t.began || c.end > ended) continue;
+                std::fprintf(stderr, "  slow %s of the %s at %lld (%d bytes): %.1f ms\n", c.write ? "write" : "read",
+                             c.log ? "log" : "database file", static_cast<long long>(c.offset), c.size, c.ms);
+            }
+        }
         copy.store->withConnection([&](Connection& db) {
             int written = 0, read = 0, highest = 0;
             sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_WRITE, &written, &highest, 0);

@@ -8,7 +8,8 @@
 // only once started, and only in connections opened after its first use. It counts the pages read
 // from the database file the same way (on every connection), for the same map to name the
 // b-trees whose pages missed the engine's caches; a log's pages are left out (the copies into the
-// file read all of them).
+// file read all of them). Every read and write of a log or database file of 20 ms or more is kept
+// with its time, so that a long hold can be told to have waited on the disk or not.
 #include <sqlcipher/sqlite3.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace shelvora::bench {
 
@@ -35,6 +37,7 @@ public:
         std::lock_guard lock(_mutex);
         _pages.clear();
         _reads.clear();
+        _slow.clear();
         _readsFromFile = 0;
         _flushes = {};
         _counting = true;
@@ -69,6 +72,21 @@ public:
     long long readsFromFile() {
         std::lock_guard lock(_mutex);
         return _readsFromFile;
+    }
+
+    // A read or write of a file that took 20 ms or more: when it ended, how long, which file and
+    // where (the page of a database file; the offset in a log).
+    struct SlowCall {
+        std::chrono::steady_clock::time_point end;
+        double ms = 0;
+        bool write = false;
+        bool log = false;
+        sqlite3_int64 offset = 0;
+        int size = 0;
+    };
+    std::vector<SlowCall> slowCalls() {
+        std::lock_guard lock(_mutex);
+        return _slow;
     }
 
 private:
@@ -136,7 +154,19 @@ private:
             std::lock_guard lock(self._mutex);
             ++self._pages[page];
         }
-        return real_of(f)->pMethods->xWrite(real_of(f), buffer, size, offset);
+        const auto began = std::chrono::steady_clock::now();
+        const int rc = real_of(f)->pMethods->xWrite(real_of(f), buffer, size, offset);
+        self.noteIfSlow(began, true, reinterpret_cast<File*>(f)->log, offset, size);
+        return rc;
+    }
+
+    void noteIfSlow(std::chrono::steady_clock::time_point began, bool write, bool log, sqlite3_int64 offset, int size) {
+        if (!_counting) return;
+        const auto end = std::chrono::steady_clock::now();
+        const double ms = std::chrono::duration<double, std::milli>(end - began).count();
+        if (ms < 20) return;
+        std::lock_guard lock(_mutex);
+        _slow.push_back({end, ms, write, log, log || size <= 0 ? offset : offset / size + 1, size});
     }
 
     // A page read from the database file (a whole page: the header's reads are smaller).
@@ -147,7 +177,10 @@ private:
             ++self._reads[static_cast<std::uint32_t>(offset / size + 1)];
             ++self._readsFromFile;
         }
-        return real_of(f)->pMethods->xRead(real_of(f), buffer, size, offset);
+        const auto began = std::chrono::steady_clock::now();
+        const int rc = real_of(f)->pMethods->xRead(real_of(f), buffer, size, offset);
+        self.noteIfSlow(began, false, reinterpret_cast<File*>(f)->log, offset, size);
+        return rc;
     }
 
     static int sync(sqlite3_file* f, int flags) {
@@ -173,6 +206,7 @@ private:
     std::unordered_map<std::uint32_t, long long> _reads;
     long long _readsFromFile = 0;
     Flushes _flushes;
+    std::vector<SlowCall> _slow;
 };
 
 }  // namespace shelvora::bench

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/database/sqlite/text_index_merge_reads.h"
 #include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/services/security_service.h"
 #include "core/utils/clock.h"
@@ -28,8 +29,9 @@ struct PauseSetting {
     long long usual;
     long long paused;
 };
+constexpr long long kPausedUserMerge = 16;
 constexpr PauseSetting kPauseSettings[] = {{"automerge", kTextIndexUsualAutoMerge, 0},
-                                           {"usermerge", kTextIndexUsualUserMerge, 16},
+                                           {"usermerge", kTextIndexUsualUserMerge, kPausedUserMerge},
                                            {"crisismerge", kTextIndexUsualCrisisMerge, 64}};
 
 std::string pauseNoteKey(const std::string& table) { return "text_index_merge_pause:" + table; }
@@ -149,18 +151,25 @@ TextIndexMergePause::~TextIndexMergePause() {
     }
 }
 
-void TextIndexMergePause::step() {
+void TextIndexMergePause::readInputAhead(const ReadAhead& readAhead) const {
+    if (!readAhead) return;
+    readAhead([&](Connection& reader) { readTextIndexMergeInput(reader, _table, kPausedUserMerge, kTextIndexMergeStepPages); });
+}
+
+void TextIndexMergePause::step(const ReadAhead& readAhead) {
     if (!_paused) return;
+    readInputAhead(readAhead);
     _inTransaction([&](Connection& db) { textIndexMergeStep(db, _table); });
 }
 
-void TextIndexMergePause::finish() {
+void TextIndexMergePause::finish(const ReadAhead& readAhead) {
     if (!_paused) return;
     // The merges the pause's own settings ask for (a merge under way, a level of 16), one step
     // per transaction, then the usual settings. Merging at once all the usual settings ask for
     // would take up the index's large old levels too: a common term's whole list is written in
     // one step, a second and more at library size. The usual merges at later commits take them.
     for (bool merged = true; merged;) {
+        readInputAhead(readAhead);
         _inTransaction([&](Connection& db) { merged = textIndexMergeStep(db, _table); });
     }
     end();

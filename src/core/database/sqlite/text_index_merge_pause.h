@@ -20,6 +20,9 @@ class TextIndexMergePause {
 public:
     // Runs work in a transaction of its own.
     using InTransaction = std::function<void(const std::function<void(Connection&)>& work)>;
+    // Runs a read on a connection of its own on the store, without the store's lock; a failed
+    // read is the runner's to ignore (reading ahead only spares the step its waits).
+    using ReadAhead = std::function<void(const std::function<void(Connection&)>& read)>;
 
     // Pauses the merges of `table`; nothing without the table or its config table.
     TextIndexMergePause(InTransaction inTransaction, std::string table);
@@ -29,16 +32,18 @@ public:
     TextIndexMergePause& operator=(const TextIndexMergePause&) = delete;
 
     // One bounded merge step, between two batches of the rewrite; nothing while no level has
-    // gathered enough segments.
-    void step();
+    // gathered enough segments. Given `readAhead`, the step's input is read through it first,
+    // without the store's lock, so that the step finds it in the system's cache.
+    void step(const ReadAhead& readAhead = {});
     // Merges in bounded steps until no merge is under way and no level holds as many segments as
     // would make a commit merge it at the usual settings, then puts the settings back; errors
-    // reach the caller.
-    void finish();
+    // reach the caller. `readAhead` as for step().
+    void finish(const ReadAhead& readAhead = {});
 
 private:
     void pause();
     void end();
+    void readInputAhead(const ReadAhead& readAhead) const;
 
     InTransaction _inTransaction;
     std::string _table;

@@ -2,6 +2,8 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -86,6 +88,18 @@ long long TextIndexStructure::inputPages(int level) const {
     return pages;
 }
 
+std::vector<TextIndexSegment> TextIndexStructure::inputSegments(int level) const {
+    if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return {};
+    const auto& chosen = levels[static_cast<std::size_t>(level)];
+    const std::size_t taken = chosen.merging > 0 ? static_cast<std::size_t>(chosen.merging) : chosen.segmentLeaves.size();
+    return {chosen.segmentLeaves.begin(),
+            chosen.segmentLeaves.begin() + static_cast<std::ptrdiff_t>(std::min(taken, chosen.segmentLeaves.size()))};
+}
+
+// The engine numbers a leaf's row by its segment above 37 bits (a doclist-index flag and a height
+// of 5 bits below it, zero for a leaf) and its page in the lowest 31.
+long long textIndexLeafRowid(long long segmentId, long long page) { return (segmentId << 37) + page; }
+
 TextIndexStructure readTextIndexStructure(Connection& db, std::string_view table) {
     TextIndexStructure structure;
     const std::string data = std::string(table) + "_data";
@@ -108,14 +122,17 @@ TextIndexStructure readTextIndexStructure(Connection& db, std::string_view table
         const auto count = reader.next();
         if (count > 2000) throw SqliteError(SQLITE_CORRUPT, SQLITE_CORRUPT, "The search index's structure record names too many segments.");
         for (std::uint64_t s = 0; s < count; ++s) {
-            reader.next();  // segment id
+            const auto id = reader.next();
+            if (id > 0xffff) throw SqliteError(SQLITE_CORRUPT, SQLITE_CORRUPT, "The search index's structure record names a segment out of range.");
             const auto first = static_cast<long long>(reader.next());
             const auto last = static_cast<long long>(reader.next());
             if (secondForm) {
                 for (int field = 0; field < 5; ++field) reader.next();
             }
             // A segment a merge under way has emptied keeps first and last at zero.
-            level.segmentPages.push_back(first > 0 && last >= first ? last - first + 1 : 0);
+            const bool holdsPages = first > 0 && last >= first;
+            level.segmentPages.push_back(holdsPages ? last - first + 1 : 0);
+            level.segmentLeaves.push_back({static_cast<long long>(id), holdsPages ? first : 0, holdsPages ? last : 0});
         }
     }
     return structure;

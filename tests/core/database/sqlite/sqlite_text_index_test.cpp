@@ -1,6 +1,7 @@
 #include "core/utils/clock.h"
 #include "core//database/sqlite/sqlite_text_index.h"
 #include "core/database/sqlite/text_index_merge_pause.h"
+#include "core/database/sqlite/text_index_merge_reads.h"
 #include "core/database/sqlite/text_index_merge_steps.h"
 #include "core/database/sqlite/text_index_structure.h"
 #include "core/database/sqlite/text_index_writes_apart.h"
@@ -445,6 +446,49 @@ TEST(SqliteTextIndex, TheStructurePicksTheLevelTheEngineMerges) {
         EXPECT_EQ(picked, cases[i].picked) << "case " << i;
         EXPECT_EQ(structure.inputPages(picked), cases[i].pages) << "case " << i;
     }
+}
+
+// Reading a step's input ahead finds the leaves of exactly the segments the step takes in: with a
+// budget as large as the level, every leaf the structure names for them (a wrong row numbering
+// would find none, or the leaves of other segments); with a small one, a bounded share of each;
+// nothing once no level asks for a merge, nor without the index.
+TEST(SqliteTextIndex, ReadingAStepsInputAheadFindsTheLeavesOfTheSegmentsItMerges) {
+    auto db = Connection::openInMemory();
+    createNotes(db);
+    createSearchText(db, "ahead");
+    db.execute("INSERT INTO ahead_fts (ahead_fts, rank) VALUES ('pgsz', 64)");
+    TextIndexMergePause pause(transactionsOf(db), "ahead_fts");
+    writeInShortTransactions(db, "ahead", 0);
+    const TextIndexStructure structure = readTextIndexStructure(db, "ahead_fts");
+    const int level = structure.levelToMerge(16);
+    ASSERT_EQ(level, 0);
+    const long long input = structure.inputPages(level);
+    const auto segments = structure.inputSegments(level);
+    ASSERT_EQ(segments.size(), 40u);
+    ASSERT_GT(input, 80);
+    long long leaves = 0;
+    for (const auto& segment : segments) {
+        leaves += db.queryValue("SELECT COUNT(*) FROM ahead_fts_data WHERE id BETWEEN ? AND ?",
+                                {textIndexLeafRowid(segment.id, segment.firstPage), textIndexLeafRowid(segment.id, segment.lastPage)})
+                      ->toJson()
+                      .get<long long>();
+    }
+    EXPECT_EQ(leaves, input);
+    EXPECT_EQ(readTextIndexMergeInput(db, "ahead_fts", 16, input), input);
+    const long long few = readTextIndexMergeInput(db, "ahead_fts", 16, 4);
+    EXPECT_GT(few, 0);
+    EXPECT_LE(few, 3 * 4 / 2 + 2 * 40);
+    EXPECT_LT(few, input);
+    EXPECT_EQ(readTextIndexMergeInput(db, "ahead_fts", 64, input), 0);
+    // The pause's steps read through the runner they are given, one read before each step.
+    int readsAhead = 0;
+    pause.finish([&](const std::function<void(Connection&)>& read) {
+        ++readsAhead;
+        read(db);
+    });
+    EXPECT_GT(readsAhead, 0);
+    EXPECT_EQ(readTextIndexMergeInput(db, "ahead_fts", 16, input), 0);
+    EXPECT_EQ(readTextIndexMergeInput(db, "missing_fts", 16, input), 0);
 }
 
 }  // namespace

@@ -208,6 +208,10 @@ void CollectionImportProcessing::readAhead(const std::function<void(sqlite::Conn
     }
 }
 
+std::function<void(const std::function<void(sqlite::Connection&)>&)> CollectionImportProcessing::mergeReadAhead() {
+    return [this](const std::function<void(sqlite::Connection&)>& read) { readAhead(read); };
+}
+
 void CollectionImportProcessing::jobEnded(const std::string& jobId) {
     // A cancel made from within the running call (its own thread) is left to that call.
     if (_pacingOwner.load() == std::this_thread::get_id()) return;
@@ -439,7 +443,7 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         if (done < take) break;
         left -= done;
         pace.held(held);
-        for (auto& merge : _merges) merge->step();
+        for (auto& merge : _merges) merge->step(mergeReadAhead());
     }
     chunk.uncounted = false;
 }
@@ -461,7 +465,7 @@ void CollectionImportProcessing::pauseMerges() {
 }
 
 void CollectionImportProcessing::finishMerges() {
-    for (auto& merge : _merges) merge->finish();
+    for (auto& merge : _merges) merge->finish(mergeReadAhead());
     _merges.clear();
 }
 

@@ -133,6 +133,9 @@ private:
     // transaction finds them in the system's cache. Does nothing when the store has no file at
     // hand or the connection could not open; a failed read is ignored.
     void readAhead(const std::function<void(sqlite::Connection&)>& read);
+    // readAhead as a merge step takes it, for the step's input (the segments' leaves it will take
+    // in): on a busy disk a step's reads of old segments' leaves each kept the store waiting.
+    std::function<void(const std::function<void(sqlite::Connection&)>&)> mergeReadAhead();
     std::unique_ptr<sqlite::Connection> _reader;
     bool _readerFailed = false;
     // The search indexes' merges, paused from the job's first call of holds to its last (or the
