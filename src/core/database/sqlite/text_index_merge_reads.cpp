@@ -23,8 +23,8 @@ long long readTextIndexMergeInput(Connection& reader, std::string_view table, lo
         "SELECT count(substr(block, -1)) FROM " + quoteIdentifier(data) + " WHERE id BETWEEN ? AND ?";
     long long read = 0;
     for (const auto& segment : structure.inputSegments(level)) {
-        if (segment.firstPage <= 0) continue;
-        const long long pages = segment.lastPage - segment.firstPage + 1;
+        const long long pages = segment.pages();
+        if (pages <= 0) continue;
         // A merge goes through its inputs in term order, each at about its share of the output;
         // half as much again and two leaves for a step that ends past its budget, at a term's end.
         const long long ahead = std::min(pages, 3 * std::max(1LL, budgetPages) * pages / (2 * input) + 2);

@@ -51,7 +51,7 @@ std::optional<PlannedStep> planTextIndexStep(Connection& db, const std::string& 
     const long long input = structure.inputPages(level);
     const bool underWay = structure.levels[static_cast<std::size_t>(level)].merging > 0;
     const auto& chosen = structure.levels[static_cast<std::size_t>(level)];
-    const long long taken = underWay ? chosen.merging : static_cast<long long>(chosen.segmentPages.size());
+    const long long taken = underWay ? chosen.merging : static_cast<long long>(chosen.segments.size());
     if (!underWay && input > limits.largestMergePages && taken < limits.mostLevelSegments &&
         structure.segments() <= limits.mostSegments) {
         return std::nullopt;
@@ -63,7 +63,7 @@ std::optional<PlannedStep> planTextIndexStep(Connection& db, const std::string& 
     long long mostElsewhere = 0;
     for (std::size_t i = 0; i < structure.levels.size(); ++i) {
         if (static_cast<int>(i) == level) continue;
-        const long long count = static_cast<long long>(structure.levels[i].segmentPages.size()) +
+        const long long count = static_cast<long long>(structure.levels[i].segments.size()) +
                                 (static_cast<int>(i) == level + 1 ? 1 : 0);
         mostElsewhere = std::max(mostElsewhere, count);
     }

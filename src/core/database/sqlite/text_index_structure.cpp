@@ -54,7 +54,7 @@ private:
 
 long long TextIndexStructure::segments() const {
     long long total = 0;
-    for (const auto& level : levels) total += static_cast<long long>(level.segmentPages.size());
+    for (const auto& level : levels) total += static_cast<long long>(level.segments.size());
     return total;
 }
 
@@ -70,8 +70,8 @@ int TextIndexStructure::levelToMerge(int minimum) const {
             }
             break;
         }
-        if (static_cast<long long>(level.segmentPages.size()) > most) {
-            most = static_cast<long long>(level.segmentPages.size());
+        if (static_cast<long long>(level.segments.size()) > most) {
+            most = static_cast<long long>(level.segments.size());
             best = static_cast<int>(i);
         }
     }
@@ -80,20 +80,17 @@ int TextIndexStructure::levelToMerge(int minimum) const {
 }
 
 long long TextIndexStructure::inputPages(int level) const {
-    if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return 0;
-    const auto& chosen = levels[static_cast<std::size_t>(level)];
-    const std::size_t taken = chosen.merging > 0 ? static_cast<std::size_t>(chosen.merging) : chosen.segmentPages.size();
     long long pages = 0;
-    for (std::size_t i = 0; i < taken && i < chosen.segmentPages.size(); ++i) pages += chosen.segmentPages[i];
+    for (const auto& segment : inputSegments(level)) pages += segment.pages();
     return pages;
 }
 
 std::vector<TextIndexSegment> TextIndexStructure::inputSegments(int level) const {
     if (level < 0 || static_cast<std::size_t>(level) >= levels.size()) return {};
     const auto& chosen = levels[static_cast<std::size_t>(level)];
-    const std::size_t taken = chosen.merging > 0 ? static_cast<std::size_t>(chosen.merging) : chosen.segmentLeaves.size();
-    return {chosen.segmentLeaves.begin(),
-            chosen.segmentLeaves.begin() + static_cast<std::ptrdiff_t>(std::min(taken, chosen.segmentLeaves.size()))};
+    const std::size_t taken = chosen.merging > 0 ? static_cast<std::size_t>(chosen.merging) : chosen.segments.size();
+    return {chosen.segments.begin(),
+            chosen.segments.begin() + static_cast<std::ptrdiff_t>(std::min(taken, chosen.segments.size()))};
 }
 
 // The engine numbers a leaf's row by its segment above 37 bits (a doclist-index flag and a height
@@ -131,8 +128,7 @@ TextIndexStructure readTextIndexStructure(Connection& db, std::string_view table
             }
             // A segment a merge under way has emptied keeps first and last at zero.
             const bool holdsPages = first > 0 && last >= first;
-            level.segmentPages.push_back(holdsPages ? last - first + 1 : 0);
-            level.segmentLeaves.push_back({static_cast<long long>(id), holdsPages ? first : 0, holdsPages ? last : 0});
+            level.segments.push_back({static_cast<long long>(id), holdsPages ? first : 0, holdsPages ? last : 0});
         }
     }
     return structure;

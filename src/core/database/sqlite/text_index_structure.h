@@ -15,12 +15,13 @@ struct TextIndexSegment {
     // The segment's first and last leaf pages (both zero once a merge under way has emptied it).
     long long firstPage = 0;
     long long lastPage = 0;
+
+    long long pages() const { return firstPage > 0 && lastPage >= firstPage ? lastPage - firstPage + 1 : 0; }
 };
 
 struct TextIndexLevel {
     int merging = 0;
-    std::vector<long long> segmentPages;
-    std::vector<TextIndexSegment> segmentLeaves;  // in the same order
+    std::vector<TextIndexSegment> segments;
 };
 
 struct TextIndexStructure {

@@ -331,7 +331,7 @@ TEST(SqliteTextIndex, HandWritesApartAddTheirSegmentsAndMergeNone) {
     for (int id = 200; id < 206; ++id) handWrite(db, "apart", id, true);
     EXPECT_GT(mergeUntilDone(db, "apart_fts"), 0);
     for (const auto& level : readTextIndexStructure(db, "apart_fts").levels) {
-        EXPECT_LT(static_cast<long long>(level.segmentPages.size()), 5);
+        EXPECT_LT(static_cast<long long>(level.segments.size()), 5);
         EXPECT_EQ(level.merging, 0);
     }
     db.execute("INSERT INTO usual_text (id, body) VALUES (500, 'Plain write')");
@@ -423,7 +423,8 @@ TEST(SqliteTextIndex, AStepLeavesALevelOfLargeSegmentsUntilTheIndexHoldsTooMany)
 // equals, and none below the minimum.
 TEST(SqliteTextIndex, TheStructurePicksTheLevelTheEngineMerges) {
     const auto level = [](int merging, int segments) {
-        return TextIndexLevel{merging, std::vector<long long>(static_cast<std::size_t>(segments), 10)};
+        // Segments of ten leaf pages each.
+        return TextIndexLevel{merging, std::vector<TextIndexSegment>(static_cast<std::size_t>(segments), {1, 1, 10})};
     };
     struct Case {
         std::vector<TextIndexLevel> levels;

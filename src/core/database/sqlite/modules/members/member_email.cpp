@@ -117,12 +117,17 @@ std::string serialPart(const Json& settings, long long serial) {
     return cleanEmailSeparator(settings.value("separator", Json("."))) + number;
 }
 
+// The address of one candidate: the local part, for a serial above zero the separator and the
+// serial, then "@" and the domain (`domain` given with its "@").
+std::string candidateEmail(const std::string& base, const std::string& domain, const Json& settings, long long serial) {
+    return (serial > 0 ? base + serialPart(settings, serial) : base) + domain;
+}
+
 }  // namespace
 
 std::string formatMemberEmail(const Json& settings, const Json& memberType, const Json& values, long long serial) {
-    std::string local = memberEmailBase(settings, memberType, values);
-    if (serial > 0) local += serialPart(settings, serial);
-    return local + "@" + memberEmailDomain(settings);
+    return candidateEmail(memberEmailBase(settings, memberType, values), "@" + memberEmailDomain(settings), settings,
+                          serial);
 }
 
 std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, const Json& values,
@@ -141,7 +146,7 @@ std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, 
     }
     // The local part and domain are the same for every candidate: only the serial changes.
     for (long long serial = 0; serial < kEmailCandidateLimit; ++serial) {
-        const std::string candidate = (serial > 0 ? base + serialPart(settings, serial) : base) + domain;
+        const std::string candidate = candidateEmail(base, domain, settings, serial);
         if (!taken.count(toLowerAscii(candidate))) return candidate;
     }
     throw refusalError(RefusalCode::member_email_generation_failed);

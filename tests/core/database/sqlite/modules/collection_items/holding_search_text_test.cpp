@@ -745,7 +745,7 @@ TEST_F(HoldingSearchTextTest, BooksTypedInAreFoundAtOnceAndTheMergesAtIdleAnswer
     store().withConnection([&](sqlite::Connection& db) {
         for (const auto* index : {"holding_search_fts", "catalog_search_fts"}) {
             for (const auto& level : sqlite::readTextIndexStructure(db, index).levels) {
-                EXPECT_LT(static_cast<long long>(level.segmentPages.size()), 4) << index;
+                EXPECT_LT(static_cast<long long>(level.segments.size()), 4) << index;
             }
         }
     });
