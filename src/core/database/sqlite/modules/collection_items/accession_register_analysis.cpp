@@ -126,13 +126,14 @@ Json AccessionRegisterAnalysis::getAccessionRegisterTimeline(const std::string& 
     if (tenantId.empty() || reference.empty()) return empty;
     _schema.ensureTables();
     return _database.withConnection([&](sqlite::Connection& db) {
-        // The copy by id or uuid: two indexed probes; its library must be one the actor may use.
+        // The copy by id or uuid: two indexed probes; its library must be one the actor may use. The
+        // organization is only checked (unary +), or the engine would walk its copies instead.
         const auto found = db.queryOne(
             "SELECT " + AccessionRegister::rowColumns() +
                 " FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id INNER JOIN catalogs "
                 "c ON c.id = lc.catalog_id LEFT JOIN libraries l ON l.id = cp.library_id WHERE cp.rowid IN (SELECT "
                 "rowid FROM copies WHERE id = ?2 UNION SELECT rowid FROM copies WHERE copy_uuid = ?2) AND "
-                "cp.tenant_id = ?1 AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL LIMIT 1",
+                "+cp.tenant_id = ?1 AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL LIMIT 1",
             {tenantId, reference});
         if (!found) return empty;
         _database.requireCurrentActorLibraryAccess({textOf((*found)["library_id"])});
@@ -147,8 +148,10 @@ Json AccessionRegisterAnalysis::getAccessionRegisterTimeline(const std::string& 
                              {"occurredAt", copy["createdAt"]},
                              {"source", "collection"},
                              {"to", Json{{"accessionNumber", copy["accessionNumber"]}}}});
-        // Matched by id or by uuid, each through its own index.
-        const std::string byCopy = " WHERE tenant_id = ?1 AND rowid IN (SELECT rowid FROM %T WHERE copy_id = ?2 "
+        // Matched by id or by uuid, each through its own index. The organization is only checked
+        // (unary +): without statistics the engine would otherwise walk every event or loan of the
+        // organization through its index by organization and library, testing each against the copy.
+        const std::string byCopy = " WHERE +tenant_id = ?1 AND rowid IN (SELECT rowid FROM %T WHERE copy_id = ?2 "
                                    "UNION SELECT rowid FROM %T WHERE copy_uuid = ?3) ";
         const auto matched = [&](const std::string& table) {
             std::string sql = byCopy;
