@@ -327,9 +327,10 @@ TEST_F(UnanalysedStorePlansTest, TheHoldingsDerivedRowsAreReadByTheirKeyAlone) {
 }
 
 // The records', organization records' and batches' second uuid indexes repeat the one their
-// column's own constraint keeps, and the organization records' index by type is where the
-// category index begins: every statement naming those tables in the same work plans alike with the
-// four put back, but for a plan naming a former index where it names its twin now.
+// column's own constraint keeps, and no read looks the organization records up by their type (nor
+// by their category, whose index went too): every statement naming those tables in the same work
+// plans alike with the four put back, but for a plan naming a former uuid index where it names its
+// twin now.
 TEST_F(UnanalysedStorePlansTest, TheRecordsIndexesThatRepeatAnotherServeNoPlanOfTheirOwn) {
     const auto twinOf = [&](const std::string& table, const std::string& column) {
         const auto twin = row("SELECT l.name FROM pragma_index_list('" + table + "') AS l WHERE l.\"unique\" = 1 AND "
@@ -348,11 +349,11 @@ TEST_F(UnanalysedStorePlansTest, TheRecordsIndexesThatRepeatAnotherServeNoPlanOf
         {"idx_copy_batches_uuid", "UNIQUE INDEX idx_copy_batches_uuid ON copy_batches (copy_batch_uuid)",
          twinOf("copy_batches", "copy_batch_uuid")},
         {"idx_tenant_catalogs_material_lookup",
-         "INDEX idx_tenant_catalogs_material_lookup ON tenant_catalogs (tenant_id, material_type_key)",
-         "tenant_catalogs_category_lookup"},
+         "INDEX idx_tenant_catalogs_material_lookup ON tenant_catalogs (tenant_id, material_type_key)", ""},
     };
     for (const auto& index : former) {
         EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + index.name + "'"), 0) << index.name;
+        if (index.twin.empty()) continue;
         EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = '" + index.twin + "'"), 1)
             << index.name;
     }

@@ -25,9 +25,7 @@ void marcCatalogSourcesStep(sqlite::Connection& db) {
         "updated_at TEXT NOT NULL, "
         "FOREIGN KEY (tenant_id) REFERENCES tenants(id) ON DELETE CASCADE, "
         "FOREIGN KEY (library_catalog_id) REFERENCES library_catalogs(id) ON DELETE CASCADE)");
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS collection_marc_sources_scope "
-        "ON collection_marc_sources(tenant_id, library_id)");
+    // A source is read by its holding alone (the column's own unique index).
 }
 
 namespace {

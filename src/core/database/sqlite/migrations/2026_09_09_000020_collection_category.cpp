@@ -76,10 +76,14 @@ void collectionCategoryStep(sqlite::Connection& db) {
         }
         const std::string deleted(target.deletedColumn);
         const std::string source = target.inherits ? libraryMetadata("NEW") : "NEW.local_metadata_json";
-        db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_lookup ON " + table +
-                   "(tenant_id, material_type_key, recorded_category, " + deleted + ")");
-        db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_filter ON " + table +
-                   "(tenant_id, recorded_category, " + deleted + ")");
+        // Only the holdings' categories are searched; an organization record's category is read
+        // through its holding's (COALESCE), which no index serves.
+        if (target.inherits) {
+            db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_lookup ON " + table +
+                       "(tenant_id, material_type_key, recorded_category, " + deleted + ")");
+            db.execute("CREATE INDEX IF NOT EXISTS " + table + "_category_filter ON " + table +
+                       "(tenant_id, recorded_category, " + deleted + ")");
+        }
 
         const std::string body = " BEGIN UPDATE " + table + " SET recorded_category = " + categoryExpression(source) +
                                  " WHERE id = NEW.id; END";

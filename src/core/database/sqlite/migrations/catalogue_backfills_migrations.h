@@ -31,4 +31,5 @@
     MIGRATION(CatalogRecordDuplicateIndexesMigration) \
     MIGRATION(CatalogRelatedRowUnreadIndexesMigration) \
     MIGRATION(HoldingDepartmentAndExactAccessionIndexesMigration) \
-    MIGRATION(SearchRowsFieldsHeldOtherwiseMigration)
+    MIGRATION(SearchRowsFieldsHeldOtherwiseMigration) \
+    MIGRATION(RecordAndCopySideTableIndexesMigration)

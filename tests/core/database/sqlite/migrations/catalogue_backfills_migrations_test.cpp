@@ -607,6 +607,54 @@ TEST(CatalogueBackfillMigrations, TheDepartmentAndExactAccessionIndexesAreDroppe
     EXPECT_NO_THROW(runMigration(fresh, kUnread));
 }
 
+// An older store loses the organization records' category and type indexes, the copy identifiers'
+// indexes by holding and value and by copy uuid, and the MARC sources' by organization and
+// library, and keeps the rows and the indexes beside them; a new store has none to drop.
+TEST(CatalogueBackfillMigrations, TheRecordAndCopySideTableIndexesNoReadTakesAreDroppedAndTheRowsStay) {
+    constexpr const char* kUnread = "2027_01_01_000200_record_and_copy_side_table_indexes";
+    EXPECT_EQ(registered(kUnread)->description(),
+              "Drop the organization record, copy identifier and MARC source indexes no read uses");
+    auto db = baseline();
+    db.execute(R"sql(
+        CREATE TABLE tenant_catalogs (id TEXT PRIMARY KEY, tenant_id TEXT, catalog_id TEXT, material_type_key TEXT,
+                                      recorded_category TEXT, detached_at TEXT);
+        CREATE TABLE copy_identifiers (id TEXT PRIMARY KEY, copy_id TEXT, copy_uuid TEXT, tenant_id TEXT,
+                                       library_catalog_id TEXT, identifier_type TEXT, normalized_value TEXT,
+                                       is_current INTEGER, removed_at TEXT);
+        CREATE TABLE collection_marc_sources (id TEXT PRIMARY KEY, tenant_id TEXT, library_id TEXT,
+                                              library_catalog_id TEXT NOT NULL UNIQUE);
+        INSERT INTO tenant_catalogs VALUES ('tc1', 't', 'c1', 'book', 'General', NULL);
+        INSERT INTO copy_identifiers VALUES ('i1', 'cp1', 'u1', 't', 'h1', 'accession', 'a-1', 1, NULL);
+        INSERT INTO collection_marc_sources VALUES ('m1', 't', 'l', 'h1');
+        CREATE INDEX tenant_catalogs_category_lookup ON tenant_catalogs(tenant_id, material_type_key, recorded_category,
+            detached_at);
+        CREATE INDEX tenant_catalogs_category_filter ON tenant_catalogs(tenant_id, recorded_category, detached_at);
+        CREATE INDEX idx_tenant_catalogs_material_lookup ON tenant_catalogs(tenant_id, material_type_key);
+        CREATE INDEX idx_tenant_catalogs_catalog_lookup ON tenant_catalogs(catalog_id);
+        CREATE INDEX idx_copy_identifier_catalog_value_lookup ON copy_identifiers(tenant_id, library_catalog_id,
+            identifier_type, normalized_value, is_current, removed_at);
+        CREATE INDEX idx_copy_identifier_uuid_current_lookup ON copy_identifiers(copy_uuid, identifier_type, is_current);
+        CREATE INDEX idx_copy_identifier_catalog_current_lookup ON copy_identifiers(library_catalog_id, identifier_type,
+            is_current, removed_at);
+        CREATE INDEX collection_marc_sources_scope ON collection_marc_sources(tenant_id, library_id);
+    )sql");
+    runMigration(db, kUnread);
+    for (const char* name : {"tenant_catalogs_category_lookup", "tenant_catalogs_category_filter",
+                             "idx_tenant_catalogs_material_lookup", "idx_copy_identifier_catalog_value_lookup",
+                             "idx_copy_identifier_uuid_current_lookup", "collection_marc_sources_scope"}) {
+        EXPECT_FALSE(indexExists(db, name)) << name;
+    }
+    for (const char* name : {"idx_tenant_catalogs_catalog_lookup", "idx_copy_identifier_catalog_current_lookup"}) {
+        EXPECT_TRUE(indexExists(db, name)) << name;
+    }
+    EXPECT_EQ(textOf(db, "SELECT (SELECT COUNT(*) FROM tenant_catalogs) || (SELECT COUNT(*) FROM copy_identifiers) || "
+                         "(SELECT COUNT(*) FROM collection_marc_sources)"),
+              "111");
+    EXPECT_THROW(db.execute("INSERT INTO collection_marc_sources VALUES ('m2', 't', 'l', 'h1')"), sqlite::SqliteError);
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kUnread));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

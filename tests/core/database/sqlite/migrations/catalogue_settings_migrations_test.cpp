@@ -56,7 +56,7 @@ TEST(CatalogueSettingsMigrations, NewDatabaseWithoutCatalogueTablesGetsOnlyTheOw
     EXPECT_FALSE(exists(db, "trigger", "collection_department_0"));
     EXPECT_FALSE(exists(db, "trigger", "tenant_catalogs_category_insert"));
     EXPECT_TRUE(db.tableExists("collection_marc_sources"));
-    EXPECT_TRUE(exists(db, "index", "collection_marc_sources_scope"));
+    EXPECT_FALSE(exists(db, "index", "collection_marc_sources_scope"));
 
     // Only the local organization has a settings row, and it is manual.
     const auto rows = db.query("SELECT id, tenant_id, mode, revision, updated_by, created_at, updated_at "
@@ -86,10 +86,12 @@ TEST(CatalogueSettingsMigrations, NewDatabaseWithoutCatalogueTablesGetsOnlyTheOw
         EXPECT_TRUE(exists(db, "trigger", trigger)) << trigger;
     }
     EXPECT_FALSE(exists(db, "index", "collection_department_lookup"));
-    for (const char* index : {"tenant_catalogs_category_lookup",
-                              "tenant_catalogs_category_filter", "library_catalogs_category_lookup",
-                              "library_catalogs_category_filter"}) {
+    // The holdings' categories are searched; the organization records' only through them.
+    for (const char* index : {"library_catalogs_category_lookup", "library_catalogs_category_filter"}) {
         EXPECT_TRUE(exists(db, "index", index)) << index;
+    }
+    for (const char* index : {"tenant_catalogs_category_lookup", "tenant_catalogs_category_filter"}) {
+        EXPECT_FALSE(exists(db, "index", index)) << index;
     }
     EXPECT_TRUE(columnExists(db, "library_catalogs", "reporting_department"));
     EXPECT_EQ(textOf(db, "SELECT \"notnull\" || ' ' || dflt_value FROM pragma_table_info('tenant_catalogs') "
@@ -322,7 +324,7 @@ TEST(CatalogueSettingsMigrations, MarcSourcesKeepOneSourcePerLibraryCatalogueRow
         "'hash', 'AAAA', '{}', 't', 't')";
     db.execute(insert, {"m-1"});
     EXPECT_THROW(db.execute(insert, {"m-2"}), sqlite::SqliteError);
-    EXPECT_TRUE(exists(db, "index", "collection_marc_sources_scope"));
+    EXPECT_FALSE(exists(db, "index", "collection_marc_sources_scope"));
 
     // The source goes with its catalogue row.
     db.execute("PRAGMA foreign_keys = ON");

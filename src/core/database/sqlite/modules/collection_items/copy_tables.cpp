@@ -129,14 +129,16 @@ void ensureCopyIdentifiersTable(sqlite::Connection& db) {
                      }});
     createIndexes(
         db, "copy_identifiers",
-        // No index here is the leading columns of another: the longer one serves both lookups.
+        // No index here is the leading columns of another: the longer one serves both lookups. A
+        // holding's identifiers are read by the holding (its few copies' rows), none by copy uuid.
         {{"idx_copy_identifier_copy_current_active_lookup", "copy_id, identifier_type, is_current, removed_at"},
-         {"idx_copy_identifier_uuid_current_lookup", "copy_uuid, identifier_type, is_current"},
          {"idx_copy_identifier_catalog_current_lookup", "library_catalog_id, identifier_type, is_current, removed_at"},
-         {"idx_copy_identifier_catalog_value_lookup",
-          "tenant_id, library_catalog_id, identifier_type, normalized_value, is_current, removed_at"},
          {"idx_copy_identifier_value_current_active_lookup",
           "tenant_id, library_id, identifier_type, normalized_value, is_current, removed_at"}});
+    // Rows an older build wrote without a copy uuid, for the fill below; it holds nothing once they
+    // are filled, so a new identifier costs it nothing.
+    createCopyIndexWithStatistics(db, "idx_copy_identifier_uuid_missing",
+                                  "copy_identifiers (copy_id) WHERE copy_uuid IS NULL OR copy_uuid = ''");
 
     const auto now = utcNow();
     // Duplicates are demoted on the keys the rows are about to carry, before any key is written:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_analysis.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
 #include "core/database/sqlite/modules/collection_items/catalogue_list_pages.h"
 #include "core/database/sqlite/modules/collection_items/category_options.h"
@@ -16,8 +17,10 @@
 #include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/database/sqlite/modules/collection_items/tenant_normalization.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard_module.h"
+#include "core/database/sqlite/modules/legacy_migration/legacy_target_clearing.h"
 #include "core/database/sqlite/modules/library_location_module.h"
 #include "core/database/sqlite/modules/navigation_count_module.h"
 #include "core/database/sqlite/modules/print_label_module.h"
@@ -182,6 +185,28 @@ protected:
         }
     }
 
+    // The other readers of the records' and copies' side tables: titles without an ISBN matched by
+    // their title, a copy's history, the check whether a local catalogue has rows to move into the
+    // configured organization, and a library cleared before its migration runs again (rolled back).
+    void sideTableReaders() {
+        Json untitled = Json::array();
+        for (int i = 1; i <= 12; ++i) {
+            Json row = payload((i % 2 ? "Held " : "Untitled ") + std::to_string(i), {"L1"},
+                               numberedCopies(1, "T-" + std::to_string(i) + "-"));
+            row.erase("tenant_id");
+            untitled.push_back(row);
+        }
+        importRows(untitled, "create");
+        const std::string copy =
+            row("SELECT id FROM copies WHERE barcode = 'BHELD-1-1' AND library_id = 'L1'")->at("id").get<std::string>();
+        collectionItems().accessionAnalysis().getAccessionRegisterTimeline(kTenant, copy);
+        collectionItems().tenantNormalization().normalizeCollectionItemTenant(kTenant, "org-before-sign-in");
+        store().withConnection([](sqlite::Connection& db) {
+            const sqlite::Savepoint cleared(db, "cleared_library");
+            legacy_store::clearLegacyTarget(db, kTenant, "L2", {}, {});
+        });
+    }
+
     // Every statement naming one of `tables` that a librarian's catalogue work runs:
     // an import in each mode, a book typed in, edited and deleted, the list's pages under each
     // sort, filter and smart list (with and without a library) with their counts, the item and
@@ -251,6 +276,7 @@ protected:
             desk.returnCollectionCopy(kTenant, loan["id"].get<std::string>(), Json::object());
             store().dashboard().getDashboardOverviewData(kTenant, "L1", "daily");
             widenedWork();
+            sideTableReaders();
             collection::ItemBatchDeletion(store(), collectionItems().schema()).batchDeleteCollectionItemRows(kTenant, {byHand});
             statements = recorded.statements();
         }
@@ -267,9 +293,47 @@ protected:
         return statements;
     }
 
-    // Each statement's plan; a walk of a whole table through an index keeps no index name.
+    // Each statement's plan; a walk of a whole table through an index keeps no index name. The
+    // clearing's statements read its list of cleared rows, a table of the connection's own.
     std::map<std::string, std::string> plansOf(const std::vector<std::string>& statements) {
+        exec("CREATE TEMP TABLE IF NOT EXISTS legacy_cleared_records (kind TEXT NOT NULL, id TEXT NOT NULL, "
+             "PRIMARY KEY (kind, id))");
         return testing::statementPlans(store(), statements, true);
+    }
+
+    // Whether `plan` is `before` but for steps that moved to one of the `former` indexes (put back
+    // last, they win the planner's ties) matching the very terms the step matched before: the same
+    // rows either way.
+    static bool tiedOnAFormerIndex(const std::string& before, const std::string& plan,
+                                   const std::vector<std::string>& former) {
+        const auto using_ = [](const std::string& step) { return step.substr(0, step.find(" USING ")); };
+        const auto terms = [](const std::string& step) { return step.substr(std::min(step.find(" ("), step.size())); };
+        const auto sameTerms = [&](const std::string& was, const std::string& is) {
+            return using_(was) == using_(is) && terms(was) == terms(is) &&
+                   std::any_of(former.begin(), former.end(),
+                               [&](const auto& index) { return is.find(" INDEX " + index + " ") != std::string::npos; });
+        };
+        std::istringstream wasSteps(before), isSteps(plan);
+        std::string was, is;
+        bool tie = true;
+        while (std::getline(wasSteps, was) && std::getline(isSteps, is)) tie = tie && (was == is || sameTerms(was, is));
+        return tie && !std::getline(wasSteps, was) && !std::getline(isSteps, is);
+    }
+
+    // The statements whose plan differs from `before` once `index` is dropped (the drop is rolled
+    // back after: an index dropped and made again would move to the schema's end and win ties).
+    std::vector<std::string> plansMovedWithout(const std::string& index, const std::vector<std::string>& statements,
+                                               const std::map<std::string, std::string>& before) {
+        exec("SAVEPOINT without_index");
+        exec("DROP INDEX " + index);
+        const auto without = plansOf(statements);
+        exec("ROLLBACK TO without_index");
+        exec("RELEASE without_index");
+        std::vector<std::string> moved;
+        for (const auto& [sql, plan] : without) {
+            if (before.at(sql) != plan) moved.push_back(sql + "\nwith:\n" + before.at(sql) + "without:\n" + plan);
+        }
+        return moved;
     }
 };
 
@@ -334,32 +398,86 @@ TEST_F(CatalogueIndexesTest, NoPlanReadsTheHoldingsByDepartmentOrTheCopiesByOrga
             << read;
     }
     const auto now = plansOf(statements);
-    for (const auto& [name, on] : former) exec("CREATE INDEX " + name + " ON " + on);
-    // Put back last, a former index wins the planner's ties: a step may move to it only where it
-    // matches the very terms the step matched before (the same rows either way).
-    const auto sameTermsOnAFormerIndex = [&](const std::string& was, const std::string& is) {
-        const auto using_ = [](const std::string& step) { return step.substr(0, step.find(" USING ")); };
-        const auto terms = [](const std::string& step) { return step.substr(std::min(step.find(" ("), step.size())); };
-        return using_(was) == using_(is) && terms(was) == terms(is) &&
-               std::any_of(former.begin(), former.end(),
-                           [&](const auto& index) { return is.find(" INDEX " + index.first + " ") != std::string::npos; });
-    };
+    std::vector<std::string> names;
+    for (const auto& [name, on] : former) {
+        exec("CREATE INDEX " + name + " ON " + on);
+        names.push_back(name);
+    }
     std::size_t tied = 0;
     for (const auto& [sql, plan] : plansOf(statements)) {
         EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
         const std::string& before = now.at(sql);
         if (before == plan) continue;
-        std::istringstream wasSteps(before), isSteps(plan);
-        std::string was, is;
-        bool tie = true;
-        while (std::getline(wasSteps, was) && std::getline(isSteps, is)) {
-            tie = tie && (was == is || sameTermsOnAFormerIndex(was, is));
-        }
-        tie = tie && !std::getline(wasSteps, was) && !std::getline(isSteps, is);
-        EXPECT_TRUE(tie) << sql << "\nwithout:\n" << before << "with:\n" << plan;
+        EXPECT_TRUE(tiedOnAFormerIndex(before, plan, names)) << sql << "\nwithout:\n" << before << "with:\n" << plan;
         ++tied;
     }
     EXPECT_LT(tied, 10U);
+}
+
+// The organization records keep no index by category or type, the copy identifiers none by
+// holding and value nor by copy uuid, and the MARC sources none by organization and library: every
+// statement of the work naming those tables or the records, copy events and batches (now with
+// titles matched by their title, a copy's history, the check for local rows to move into the
+// organization, and a library cleared before its migration runs again) plans alike with the six
+// put back. Each index those tables keep beside their keys serves a read of its own.
+TEST_F(CatalogueIndexesTest, TheRecordsAndCopiesSideTablesKeepOnlyTheIndexesAReadTakes) {
+    const std::vector<std::pair<std::string, std::string>> former = {
+        {"tenant_catalogs_category_lookup", "tenant_catalogs(tenant_id, material_type_key, recorded_category, detached_at)"},
+        {"tenant_catalogs_category_filter", "tenant_catalogs(tenant_id, recorded_category, detached_at)"},
+        {"idx_tenant_catalogs_material_lookup", "tenant_catalogs(tenant_id, material_type_key)"},
+        {"idx_copy_identifier_catalog_value_lookup",
+         "copy_identifiers(tenant_id, library_catalog_id, identifier_type, normalized_value, is_current, removed_at)"},
+        {"idx_copy_identifier_uuid_current_lookup", "copy_identifiers(copy_uuid, identifier_type, is_current)"},
+        {"collection_marc_sources_scope", "collection_marc_sources(tenant_id, library_id)"},
+    };
+    for (const auto& [name, on] : former) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE name = '" + name + "'"), 0) << name;
+    }
+    const auto statements = workStatements(
+        {"tenant_catalogs", "catalogs", "copy_events", "copy_identifiers", "copy_batches", "collection_marc_sources"});
+    for (const std::string read : {"INSERT INTO collection_marc_sources", "FROM copy_batches WHERE tenant_id = ?1",
+                                   "DELETE FROM \"copy_events\" WHERE tenant_id = ? AND library_id = ?",
+                                   "FROM copy_events WHERE copy_uuid = ?3", "FROM tenant_catalogs tc WHERE tc.catalog_id",
+                                   "FROM copy_identifiers WHERE library_catalog_id = ?"}) {
+        EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
+                                [&](const std::string& sql) { return sql.find(read) != std::string::npos; }))
+            << read;
+    }
+    const auto now = plansOf(statements);
+
+    // Kept: the organization records by record (whether any organization still adopts a record
+    // cleared with a library), the events by library (a library's events cleared) and the batches
+    // by organization (whether a local catalogue has rows to move).
+    for (const char* kept : {"idx_tenant_catalogs_catalog_lookup", "idx_copy_events_library_timeline",
+                             "idx_copy_batches_library_lookup"}) {
+        EXPECT_FALSE(plansMovedWithout(kept, statements, now).empty()) << kept;
+    }
+
+    std::vector<std::string> names;
+    for (const auto& [name, on] : former) {
+        exec("CREATE INDEX " + name + " ON " + on);
+        names.push_back(name);
+    }
+    for (const auto& [sql, plan] : plansOf(statements)) {
+        EXPECT_EQ(plan.find("no such index"), std::string::npos) << plan << sql;
+        const std::string& before = now.at(sql);
+        if (before == plan) continue;
+        EXPECT_TRUE(tiedOnAFormerIndex(before, plan, names)) << sql << "\nwithout:\n" << before << "with:\n" << plan;
+    }
+}
+
+// A copy's history reads the copy, its own events and its loans, found by its id and uuid: no step
+// walks the organization's copies, events or loans through an index by organization, testing each.
+TEST_F(CatalogueIndexesTest, ACopysHistoryReadsItsOwnEventsAndLoansAlone) {
+    auto statements = workStatements({"copy_events", "circulation_transactions", "copies"});
+    std::erase_if(statements, [](const std::string& sql) { return sql.find("UNION SELECT rowid FROM") == std::string::npos; });
+    ASSERT_EQ(statements.size(), 3U);
+    const auto reads =
+        testing::wholeOrganizationReads(store(), statements, {"copy_events", "circulation_transactions", "copies", "cp"});
+    EXPECT_TRUE(reads.empty()) << reads.front();
+    for (const auto& [sql, plan] : plansOf(statements)) {
+        EXPECT_NE(plan.find("USING INTEGER PRIMARY KEY (rowid=?)"), std::string::npos) << sql << "\n" << plan;
+    }
 }
 
 }  // namespace

@@ -61,9 +61,9 @@ const std::set<std::string> kIndexes = words(
     "idx_copies_library_rfid_uid_key idx_copy_batches_library_lookup "
     "idx_copy_events_copy_timeline idx_copy_events_copy_uuid_timeline "
     "idx_copy_events_library_timeline "
-    "idx_copy_identifier_catalog_current_lookup idx_copy_identifier_catalog_value_lookup "
+    "idx_copy_identifier_catalog_current_lookup "
     "idx_copy_identifier_copy_current_active_lookup "
-    "idx_copy_identifier_current_unique idx_copy_identifier_uuid_current_lookup "
+    "idx_copy_identifier_current_unique "
     "idx_copy_identifier_value_current_active_lookup "
     "idx_copy_relations_active_unique idx_copy_relations_child_lookup "
     "idx_copy_relations_child_uuid_lookup idx_copy_relations_created_actor_timeline "
@@ -191,6 +191,8 @@ TEST_F(CollectionSchemaTest, CopyLogLookupsEachSearchAKeptIndex) {
     const struct {
         const char* table;
         const char* sql;
+        // The walk of a partial index holding only the rows the statement fills, where it takes one.
+        const char* filling = nullptr;
     } lookups[] = {
         // a copy's newest loss or damage report, its newest event (by id, then by uuid), whether it
         // has its created event, and its history
@@ -220,12 +222,17 @@ TEST_F(CollectionSchemaTest, CopyLogLookupsEachSearchAKeptIndex) {
                              "AND is_current = 1 ORDER BY rowid"},
         {"copy_identifiers", "DELETE FROM copy_identifiers WHERE tenant_id = 't' AND library_id = 'l'"},
         {"copy_identifiers", "SELECT rowid AS scoped FROM copy_identifiers WHERE tenant_id = 't'"},
-        {"copy_identifiers", "UPDATE copy_identifiers SET copy_uuid = copy_id WHERE copy_uuid IS NULL OR copy_uuid = ''"},
+        {"copy_identifiers", "UPDATE copy_identifiers SET copy_uuid = copy_id WHERE copy_uuid IS NULL OR copy_uuid = ''",
+         "SCAN copy_identifiers USING INDEX idx_copy_identifier_uuid_missing\n"},
     };
     for (const auto& lookup : lookups) {
         std::string plan;
         for (const auto& step : rows(std::string("EXPLAIN QUERY PLAN ") + lookup.sql)) {
             plan += step.value("detail", std::string()) + "\n";
+        }
+        if (lookup.filling != nullptr) {
+            EXPECT_EQ(plan, lookup.filling) << lookup.sql;
+            continue;
         }
         EXPECT_NE(plan.find("INDEX"), std::string::npos) << lookup.sql << "\n" << plan;
         EXPECT_EQ(plan.find(std::string("SCAN ") + lookup.table + "\n"), std::string::npos) << lookup.sql << "\n" << plan;
