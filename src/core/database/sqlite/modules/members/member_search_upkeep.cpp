@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/database/sqlite/modules/members/member_values.h"
@@ -54,19 +55,47 @@ void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view o
         {tenant, std::string()});
 }
 
+namespace {
+
+constexpr const char* kKeysTable = "member_search_fts_keys";
+
+// Keyed by the member id, so nothing here depends on a rowid that VACUUM may renumber; the
+// full-text table keeps its own rowids. The rows live in the key's own tree (no rowid): a rowid
+// table would keep them a second time in the key's index, one more page for each member written.
+void createMemberSearchFtsKeys(sqlite::Connection& db, const std::string& name) {
+    db.execute("CREATE TABLE " + name + " (member_id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
+               "fts_rowid INTEGER NOT NULL) WITHOUT ROWID");
+}
+
+void createMemberSearchFtsKeysTenantIndex(sqlite::Connection& db) {
+    db.execute(std::string("CREATE INDEX idx_member_search_fts_keys_tenant ON ") + kKeysTable + " (tenant_id)");
+}
+
+}  // namespace
+
 void ensureMemberSearchFtsKeys(sqlite::Connection& db) {
     if (db.tableExists("member_search_fts_keys") || !db.tableExists("member_search_fts")) return;
-    // Keyed by the member id, so nothing here depends on a rowid that VACUUM may renumber; the
-    // full-text table keeps its own rowids.
-    db.execute(
-        "CREATE TABLE member_search_fts_keys (member_id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, "
-        "fts_rowid INTEGER NOT NULL)");
-    db.execute("CREATE INDEX idx_member_search_fts_keys_tenant ON member_search_fts_keys (tenant_id)");
+    createMemberSearchFtsKeys(db, kKeysTable);
+    createMemberSearchFtsKeysTenantIndex(db);
     db.execute(
         "INSERT OR REPLACE INTO member_search_fts_keys (member_id, tenant_id, fts_rowid) "
         "SELECT member_id, COALESCE(tenant_id, ''), rowid FROM member_search_fts WHERE member_id IS NOT NULL "
         "ORDER BY rowid");
     db.execute("DELETE FROM member_search_fts WHERE rowid NOT IN (SELECT fts_rowid FROM member_search_fts_keys)");
+}
+
+void keepMemberSearchFtsKeysInOneTree(sqlite::Connection& db) {
+    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {std::string(kKeysTable)});
+    if (!sql || !std::holds_alternative<std::string>(sql->storage())) return;
+    if (std::get<std::string>(sql->storage()).find("WITHOUT ROWID") != std::string::npos) return;
+    const std::string reshaped = std::string(kKeysTable) + "_reshaped";
+    db.execute("DROP TABLE IF EXISTS " + reshaped);
+    createMemberSearchFtsKeys(db, reshaped);
+    db.execute("INSERT INTO " + reshaped + " (member_id, tenant_id, fts_rowid) SELECT member_id, tenant_id, fts_rowid FROM " +
+               kKeysTable + " ORDER BY member_id");
+    db.execute(std::string("DROP TABLE ") + kKeysTable);
+    db.execute("ALTER TABLE " + reshaped + " RENAME TO " + kKeysTable);
+    createMemberSearchFtsKeysTenantIndex(db);
 }
 
 bool memberSearchFtsComplete(sqlite::Connection& db, std::string_view organization) {

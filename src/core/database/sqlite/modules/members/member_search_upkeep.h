@@ -30,6 +30,11 @@ void backfillMissingMemberSearchIndex(sqlite::Connection& db, std::string_view o
 // table.
 void ensureMemberSearchFtsKeys(sqlite::Connection& db);
 
+// Moves a key table an older build made as a rowid table, which kept each key twice (its rows and
+// the key's index), into one tree keyed by the member; every row and the organization index stay.
+// Nothing when it is already so or absent.
+void keepMemberSearchFtsKeysInOneTree(sqlite::Connection& db);
+
 // Whether every member of the organization has its full-text row (two index counts, so a complete
 // organization costs no scan); when not, removes the rows of members that are gone, so that the
 // batches below only add.

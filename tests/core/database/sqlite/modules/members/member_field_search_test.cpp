@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
+#include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_text_indexes.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
@@ -268,6 +269,66 @@ TEST_F(MemberFieldSearchTest, IndexesRebuiltWithoutTokenCountsAnswerEverySearchA
                 << table;
         }
     });
+}
+
+// The search's key table as an older build made it (a rowid table, each key kept again in its
+// primary key's index) moves into one tree keyed by the member: every key stays as it was, each
+// search over all of a member's text answers as before, and later writes keep the keys right. A
+// new store makes it in that shape.
+TEST_F(MemberFieldSearchTest, SearchKeysOfAnOlderBuildMoveIntoOneTreeAndEverySearchAnswersAsBefore) {
+    const auto shape = [&] {
+        return textOf("SELECT REPLACE(sql, '\"', '') FROM sqlite_master WHERE name = 'member_search_fts_keys'") + " / " +
+               textOf("SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index' AND "
+                      "tbl_name = 'member_search_fts_keys' ORDER BY name)");
+    };
+    const auto keys = [&] {
+        return textOf("SELECT group_concat(member_id || ':' || tenant_id || ':' || fts_rowid, ' ') FROM (SELECT * FROM "
+                      "member_search_fts_keys ORDER BY member_id)");
+    };
+    const auto answers = [&] {
+        std::map<std::string, std::string> found;
+        for (const std::string needle : {"sara", "রহিম", "example", "01711000199", "s-2", "zzz"}) {
+            MemberListFilters filters;
+            filters.search = needle;
+            std::string text = std::to_string(members().countMemberRows(std::nullopt, filters)) + ":";
+            for (const auto& row : members().getMemberRows(std::nullopt, filters, {.limit = 25})) {
+                text += row["id"].get<std::string>() + "|";
+            }
+            found[needle] = text;
+        }
+        return found;
+    };
+    const auto asMade = answers();
+    const long long saras = std::stoll(asMade.at("sara"));
+    const std::string oneTree = shape();
+    EXPECT_NE(oneTree.find("WITHOUT ROWID"), std::string::npos) << oneTree;
+    EXPECT_EQ(oneTree.find("sqlite_autoindex"), std::string::npos) << oneTree;
+    const std::string stored = keys();
+    ASSERT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts_keys"), 4);
+    exec("CREATE TABLE older_keys (member_id TEXT PRIMARY KEY, tenant_id TEXT NOT NULL, fts_rowid INTEGER NOT NULL)");
+    exec("INSERT INTO older_keys SELECT member_id, tenant_id, fts_rowid FROM member_search_fts_keys");
+    exec("DROP TABLE member_search_fts_keys");
+    exec("ALTER TABLE older_keys RENAME TO member_search_fts_keys");
+    exec("CREATE INDEX idx_member_search_fts_keys_tenant ON member_search_fts_keys (tenant_id)");
+    ASSERT_NE(shape().find("sqlite_autoindex_member_search_fts_keys_1"), std::string::npos);
+    for (int run = 1; run <= 2; ++run) {
+        store().executeTransaction([](sqlite::Connection& db) { members::keepMemberSearchFtsKeysInOneTree(db); });
+        EXPECT_EQ(shape(), oneTree) << run;
+        EXPECT_EQ(keys(), stored) << run;
+        EXPECT_EQ(answers(), asMade) << run;
+    }
+    create(memberPayload("Nadia Sara", "nadia@example.org", "N-99"));
+    members().deleteMemberRow(farah);
+    members().updateMemberRow(rahim, memberPayload("Rahim Uddin", "rahim@mail.test", "R-88"));
+    for (const auto& [needle, count] : std::vector<std::pair<std::string, long long>>{
+             {"nadia", 1}, {"farah", 0}, {"rahim uddin", 1}, {"রহিম", 0}, {"sara", saras + 1}}) {
+        MemberListFilters filters;
+        filters.search = needle;
+        EXPECT_EQ(members().countMemberRows(std::nullopt, filters), count) << needle;
+    }
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts_keys WHERE tenant_id = ?", {kOrg}),
+              countOf("SELECT COUNT(*) FROM members WHERE tenant_id = ?", {kOrg}));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_search_fts"), countOf("SELECT COUNT(*) FROM member_search_fts_keys"));
 }
 
 // A needle in a quarter of 2,400 members' names or e-mails: the count and the page test the column
