@@ -64,11 +64,14 @@ protected:
             return db.queryValue("SELECT COUNT(*) FROM " + sqlite::quoteIdentifier(table))->toJson().get<long long>();
         });
     }
-    // Every table's rows as one text, to show that a refused operation changed nothing.
+    // Every table's rows as one text, to show that a refused operation changed nothing. A table
+    // without rowids is read in its key's order.
     std::string snapshot(const std::vector<std::string>& tables) {
         std::string text;
         for (const auto& table : tables) {
-            for (const auto& r : rows("SELECT * FROM " + sqlite::quoteIdentifier(table) + " ORDER BY rowid")) {
+            const auto shape = row("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", {table});
+            const bool keyed = shape && shape->value("sql", std::string()).find("WITHOUT ROWID") != std::string::npos;
+            for (const auto& r : rows("SELECT * FROM " + sqlite::quoteIdentifier(table) + (keyed ? "" : " ORDER BY rowid"))) {
                 text += table + ":" + r.dump() + "\n";
             }
         }
