@@ -106,6 +106,16 @@ std::string acquisitionValueTest(const std::string& column, const std::vector<st
            ") AND acquisition.type = 'text' AND acquisition.value " + test + ")";
 }
 
+// An exact search in one identifier column of the copy: across the organization no index begins
+// with the value, so the copies are probed library by library on the (organization, library,
+// value) index; by the organization alone the engine walks every live copy it has.
+bool probesEachLibrary(const AccessionRegisterRequest& request) {
+    const auto field = trimmedOr(request.searchField);
+    return toLowerAscii(trimmedOr(request.searchMatch)) == "exact" &&
+           !trim(boundedSearchText(trimmedOr(request.search))).empty() &&
+           (field == "accession" || field == "barcode" || field == "rfid");
+}
+
 }  // namespace
 
 std::optional<std::string> accessionMetadataValue(const std::vector<Json>& maps, const std::vector<std::string>& keys) {
@@ -224,10 +234,14 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
     _schema.ensureTables();
 
+    const bool everyLibrary = (libraryId.empty() || libraryId == "all") && !_database.currentActorLibraryIds();
+    const bool probed = everyLibrary && probesEachLibrary(request);
     // Every condition reads either the copy (and its library's name) or its holding and record;
     // the count reads the holdings only when a condition does.
     AccessionRegisterConditions conditions;
-    conditions.addCopy("cp.tenant_id = ?");
+    // Probed, the copies come from the probe's rowids: the organization term is kept out of the
+    // choice of index, or the engine walks the organization's copies checking each against them.
+    conditions.addCopy(probed ? "+cp.tenant_id = ?" : "cp.tenant_id = ?");
     conditions.copyArgs.emplace_back(tenantId);
     conditions.addCopy("cp.deleted_at IS NULL");
     auto& copyArgs = conditions.copyArgs;
@@ -342,9 +356,21 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         const std::string test = match == "exact" ? "= ?" : "LIKE ? ESCAPE '\\'";
         const std::string argument =
             match == "exact" ? search : match == "starts" ? sqlite::escapeLike(search) + "%" : like(search);
-        for (const auto& column : columns) {
-            options.push_back(column + " " + test);
-            args.emplace_back(argument);
+        if (probed) {
+            // Each column's copies by their value in each library, then read by rowid.
+            std::vector<std::string> probes;
+            for (const auto& column : columns) {
+                probes.push_back("SELECT probe.rowid FROM copies probe WHERE probe.tenant_id = ? AND probe.library_id IN "
+                                 "(SELECT probed.id FROM libraries probed) AND probe." + column.substr(3) + " = ?");
+                args.emplace_back(tenantId);
+                args.emplace_back(argument);
+            }
+            options.push_back("cp.rowid IN (" + join(probes, " UNION ALL ") + ")");
+        } else {
+            for (const auto& column : columns) {
+                options.push_back(column + " " + test);
+                args.emplace_back(argument);
+            }
         }
         if (!acquisitionKeys.empty()) {
             for (const char* column : kAcquisitionColumns) {
