@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -15,8 +16,8 @@ namespace {
 
 using Json = collection::Json;
 
-// The register's exact identifier searches across the organization (no library chosen) on a
-// store as installations have it: every trigger, the tallies, no statistics.
+// The register's and the collections list's exact identifier searches across the organization (no
+// library chosen) on a store as installations have it: every trigger, the tallies, no statistics.
 class OrganizationExactSearchTest : public testing::ItemCreationStoreTest {
 protected:
     OrganizationExactSearchTest() {
@@ -60,6 +61,29 @@ protected:
         return request;
     }
 
+    static collection::CollectionListFilter listed(const std::string& field, const std::string& value) {
+        collection::CollectionListFilter filter;
+        filter.search = value;
+        filter.searchField = field;
+        filter.searchMatch = "exact";
+        return filter;
+    }
+
+    // "<library>:<title>" of each holding the list finds, sorted, and its count.
+    std::pair<std::vector<std::string>, long long> holdings(const collection::CollectionListFilter& filter) {
+        auto& list = collectionItems().itemList();
+        std::vector<std::string> found;
+        for (const auto& id : list.getCollectionItemIds(kTenant, filter, 100, 0)) {
+            found.push_back(row("SELECT lc.library_id || ':' || c.primary_title AS name FROM library_catalogs lc JOIN "
+                                "catalogs c ON c.id = lc.catalog_id WHERE lc.id = ?",
+                                {id})
+                                ->at("name")
+                                .get<std::string>());
+        }
+        std::sort(found.begin(), found.end());
+        return {found, list.countCollectionItemRows(kTenant, filter)};
+    }
+
     // "<library>:<accession number>" of each row, in the register's order, and the total.
     std::pair<std::vector<std::string>, long long> found(const collection::AccessionRegisterRequest& request) {
         const Json answer = collectionItems().accessionRegister().getAccessionRegisterRows(request);
@@ -98,16 +122,38 @@ TEST_F(OrganizationExactSearchTest, AnExactIdentifierFindsTheLiveCopiesOfEveryLi
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(total, static_cast<long long>(c.rows.size()));
     }
-    // A librarian of one library finds that library's copies only.
+    // The collections list finds the holdings of those copies.
+    const struct {
+        const char* field;
+        const char* value;
+        std::vector<std::string> holdings;
+    } listCases[] = {
+        {"accession", "ACC-7", {"L1:Shared", "L2:Shared"}},
+        {"accession", "acc-7", {"L1:Shared", "L2:Shared"}},
+        {"accession", "ACC-8", {"L1:Own"}},
+        {"accession", "ACC-", {}},
+        {"barcode", "BC-7", {"L1:Shared", "L2:Shared"}},
+        {"barcode", "QR-7", {"L1:Own"}},
+        {"rfid", "RF-7", {"L1:Shared", "L2:Shared"}},
+    };
+    for (const auto& c : listCases) {
+        SCOPED_TRACE(std::string("list ") + c.field + " " + c.value);
+        const auto [found, count] = holdings(listed(c.field, c.value));
+        EXPECT_EQ(found, c.holdings);
+        EXPECT_EQ(count, static_cast<long long>(c.holdings.size()));
+    }
+    // A librarian of one library finds that library's copies and holdings only.
     store().setCurrentActorContext(false, {"L1"}, std::string("l1-librarian"));
     auto [rows, total] = found(exact("accession", "ACC-7"));
     EXPECT_EQ(rows, std::vector<std::string>{"L1:ACC-7"});
     EXPECT_EQ(total, 1);
+    EXPECT_EQ(holdings(listed("accession", "ACC-7")).first, std::vector<std::string>{"L1:Shared"});
 }
 
-// The count and the page of each search read the copies by the value within each library, never
-// every live copy of the organization (the partial index of live accession numbers, the
-// organization's accession order, the dashboard's creation order).
+// The count and the page of each search read the copies by the value within each library (the
+// list: the holdings named by the identifiers' value index), never every live copy or holding of
+// the organization (the partial index of live accession numbers, the organization's accession
+// order, the dashboard's creation order, the list's title indexes).
 TEST_F(OrganizationExactSearchTest, AnExactIdentifierIsReadByItsValueNotByTheOrganization) {
     const std::set<std::string> tables = {"copies", "library_catalogs", "catalogs"};
     for (const auto& [field, value] : {std::pair{"accession", "ACC-7"}, {"barcode", "BC-7"}, {"rfid", "RF-7"}}) {
@@ -123,6 +169,26 @@ TEST_F(OrganizationExactSearchTest, AnExactIdentifierIsReadByItsValueNotByTheOrg
                                                    "probe.accession_number = ?", "probe.barcode = ?",
                                                    "probe.rfid_uid = ?"});
         EXPECT_GE(statements.size(), 2U);
+        auto faults = testing::wholeOrganizationReads(store(), statements, tables);
+        for (auto& scan : testing::wholeTableScans(store(), statements, tables)) faults.push_back(scan);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
+    // The list's page, count and ids of the holdings with a copy of that value.
+    for (const auto& [field, value] : {std::pair{"accession", "ACC-7"}, {"barcode", "BC-7"}, {"rfid", "RF-7"}}) {
+        SCOPED_TRACE(std::string("list ") + field);
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            collection::CollectionItemPageRequest request;
+            request.tenantId = kTenant;
+            request.limit = 25;
+            request.filter = listed(field, value);
+            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(), 2U);
+            EXPECT_EQ(holdings(listed(field, value)).second, 2);
+            statements = recorded.statements();
+        }
+        testing::keepStatementsNaming(statements, {"ci.value"});
+        EXPECT_GE(statements.size(), 3U);
         auto faults = testing::wholeOrganizationReads(store(), statements, tables);
         for (auto& scan : testing::wholeTableScans(store(), statements, tables)) faults.push_back(scan);
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
