@@ -174,10 +174,24 @@ inline void planAsAtScale(SqliteDatabase& store, const std::vector<TableScale>& 
     });
 }
 
-// Searches of `tables` that narrow by nothing but the organization and library: through an index
-// that holds every row (not a partial one), with no other column matched by equality. In a store
-// of one library such a search walks the whole table. A statement that names its index
-// (INDEXED BY) chose it on purpose, an ordered read that stops early, and is not listed.
+// Partial indexes whose condition keeps a small share of their table's rows, so that a search by
+// the organization or library alone through one of them reads a bounded few, each with why.
+inline const std::map<std::string, std::string>& boundedPartialIndexes() {
+    static const std::map<std::string, std::string> bounded = {
+        {"idx_circulation_open_loans_status", "open loans only: a library's current loans, not its history"},
+        {"idx_circulation_open_reference_loans", "open reading-room loans only"},
+        {"idx_circulation_open_reservations", "open reservations only"},
+        {"idx_circulation_ready_pickups", "reservations waiting on the shelf only"},
+        {"idx_circulation_scheduled_loan_candidates", "open loans with a member and a due time only"},
+    };
+    return bounded;
+}
+
+// Searches of `tables` that narrow by nothing but the organization and library, with no other
+// column matched by equality. In a store of one library such a search walks the whole table; a
+// partial index of the live rows holds nearly all of them, so only the partial indexes named in
+// `boundedPartialIndexes` are taken as narrower. A statement that names its index (INDEXED BY)
+// chose it on purpose, an ordered read that stops early, and is not listed.
 inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, const std::vector<std::string>& statements,
                                                        const std::set<std::string>& tables) {
     const std::set<std::string> scopeColumns = {"tenant_id", "library_id", "organization_id", "deleted_at"};
@@ -186,23 +200,22 @@ inline std::vector<std::string> wholeOrganizationReads(SqliteDatabase& store, co
         if (lowerAscii(sql).find("indexed by") == std::string::npos) named.push_back(sql);
     }
     std::vector<std::string> found;
-    forEachPlanStep(store, named, tables, "SEARCH ", [&](sqlite::Connection& db, const std::string& step,
+    forEachPlanStep(store, named, tables, "SEARCH ", [&](sqlite::Connection&, const std::string& step,
                                                          const std::string& sql) {
         const auto using_ = step.find(" INDEX ");
         const auto open = step.find('(', using_ == std::string::npos ? 0 : using_);
         if (using_ == std::string::npos || open == std::string::npos) return;
         const std::string index = step.substr(using_ + 7, step.find(' ', using_ + 7) - using_ - 7);
-        const auto definition = db.queryOne("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {index});
-        const std::string indexSql =
-            definition && definition->at("sql").is_string() ? lowerAscii(definition->at("sql").get<std::string>()) : "";
-        if (indexSql.find(" where ") != std::string::npos) return;
+        if (boundedPartialIndexes().contains(index)) return;
         // The terms matched, as "tenant_id=? AND due_at>?".
         const std::string terms = step.substr(open + 1, step.rfind(')') - open - 1);
         bool narrows = false;
         for (std::size_t at = 0; at < terms.size();) {
             const auto end = std::min(terms.find(" AND ", at), terms.size());
             const std::string term = terms.substr(at, end - at);
-            const auto op = term.find_first_of("=<>");
+            // An indexed expression ("<expr>=?") is never a scope column.
+            const std::size_t from = term.rfind("<expr>", 0) == 0 ? 6 : 0;
+            const auto op = term.find_first_of("=<>", from);
             const bool equality = op != std::string::npos && term[op] == '=' && (op == 0 || term[op - 1] != '!');
             if (equality && !scopeColumns.contains(lowerAscii(term.substr(0, op)))) narrows = true;
             at = end + 5;

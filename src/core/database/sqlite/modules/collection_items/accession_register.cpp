@@ -51,6 +51,13 @@ constexpr const char* kRegisterJoins =
     " FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
     "INNER JOIN catalogs c ON c.id = lc.catalog_id LEFT JOIN libraries l ON l.id = cp.library_id";
 
+// The joins with the copies named as the conditions read them.
+std::string registerJoins(const AccessionRegisterConditions& conditions) {
+    std::string joins = kRegisterJoins;
+    if (conditions.copiesByRowid) joins.replace(0, std::string(" FROM copies cp").size(), " FROM " + conditions.copies());
+    return joins;
+}
+
 std::optional<std::string> textOrNone(const Json& value) { return nullableText(value); }
 
 Json noneOr(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
@@ -104,6 +111,16 @@ std::string acquisitionValueTest(const std::string& column, const std::vector<st
     return "EXISTS (SELECT 1 FROM json_tree(CASE WHEN json_valid(" + column + ") THEN " + column +
            " ELSE '{}' END) acquisition WHERE acquisition.key IN (" + names +
            ") AND acquisition.type = 'text' AND acquisition.value " + test + ")";
+}
+
+// An exact search in one identifier column of the copy: across the organization no index begins
+// with the value, so the copies are probed library by library on the (organization, library,
+// value) index; by the organization alone the engine walks every live copy it has.
+bool probesEachLibrary(const AccessionRegisterRequest& request) {
+    const auto field = trimmedOr(request.searchField);
+    return toLowerAscii(trimmedOr(request.searchMatch)) == "exact" &&
+           !trim(boundedSearchText(trimmedOr(request.search))).empty() &&
+           (field == "accession" || field == "barcode" || field == "rfid");
 }
 
 }  // namespace
@@ -224,6 +241,18 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
     _schema.ensureTables();
 
+    const bool everyLibrary = (libraryId.empty() || libraryId == "all") && !_database.currentActorLibraryIds();
+    const bool probed = everyLibrary && probesEachLibrary(request);
+    // The libraries probed, as values: without statistics the engine takes a list read from the
+    // libraries table for a million rows and would rather walk the copies.
+    std::vector<std::string> probedLibraries;
+    if (probed) {
+        _database.withConnection([&](sqlite::Connection& db) {
+            for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE id IS NOT NULL")) {
+                probedLibraries.push_back(row.at("id").get<std::string>());
+            }
+        });
+    }
     // Every condition reads either the copy (and its library's name) or its holding and record;
     // the count reads the holdings only when a condition does.
     AccessionRegisterConditions conditions;
@@ -342,9 +371,26 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         const std::string test = match == "exact" ? "= ?" : "LIKE ? ESCAPE '\\'";
         const std::string argument =
             match == "exact" ? search : match == "starts" ? sqlite::escapeLike(search) + "%" : like(search);
-        for (const auto& column : columns) {
-            options.push_back(column + " " + test);
-            args.emplace_back(argument);
+        if (probed) {
+            // Each column's copies by their value in each library, then read by rowid.
+            std::vector<std::string> probes;
+            for (const auto& column : columns) {
+                std::string probe = "SELECT probe.rowid FROM copies probe WHERE probe.tenant_id = ? AND probe.library_id IN (";
+                args.emplace_back(tenantId);
+                for (std::size_t i = 0; i < probedLibraries.size(); ++i) {
+                    probe += i == 0 ? "?" : ", ?";
+                    args.emplace_back(probedLibraries[i]);
+                }
+                probes.push_back(probe + ") AND probe." + column.substr(3) + " = ?");
+                args.emplace_back(argument);
+            }
+            options.push_back("cp.rowid IN (" + join(probes, " UNION ALL ") + ")");
+            conditions.copiesByRowid = true;
+        } else {
+            for (const auto& column : columns) {
+                options.push_back(column + " " + test);
+                args.emplace_back(argument);
+            }
         }
         if (!acquisitionKeys.empty()) {
             for (const char* column : kAcquisitionColumns) {
@@ -390,14 +436,15 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         std::string pageSql;
         if (orderReadsHistory) {
             pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
-            pageSql = "SELECT " + registerColumns() + kRegisterJoins + where + " ORDER BY " + order + " LIMIT ? OFFSET ?";
+            pageSql = "SELECT " + registerColumns() + registerJoins(conditions) + where + " ORDER BY " + order +
+                      " LIMIT ? OFFSET ?";
         } else {
             std::string chosen;
             if (conditions.holding.empty() && !orderReadsHolding) {
                 // Nothing reads the holding: the page is walked on the copies' own register index,
                 // leaving out the copies of the few holdings that cannot be listed (the same set the
                 // count subtracts), so a deep page never reads a holding or record per skipped copy.
-                chosen = "SELECT cp.rowid FROM copies cp" +
+                chosen = "SELECT cp.rowid FROM " + conditions.copies() +
                          std::string(conditions.readsLibraryName || orderReadsLibrary
                                          ? " LEFT JOIN libraries l ON l.id = cp.library_id"
                                          : "") +
@@ -409,7 +456,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 }
             } else {
                 pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
-                chosen = "SELECT cp.rowid" + std::string(kRegisterJoins) + where;
+                chosen = "SELECT cp.rowid" + registerJoins(conditions) + where;
             }
             pageSql = "SELECT " + registerColumns() + kRegisterJoins + " WHERE cp.rowid IN (" + chosen + " ORDER BY " +
                       order + " LIMIT ? OFFSET ?) ORDER BY " + order;

@@ -28,13 +28,13 @@ std::int64_t AccessionRegisterCount::count(sqlite::Connection& db, const Accessi
     const std::string copyWhere = join(conditions.copy, " AND ");
     if (!conditions.holding.empty()) {
         return registerCountValue(db.queryValue(
-            "SELECT COUNT(*) FROM copies cp INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
+            "SELECT COUNT(*) FROM " + conditions.copies() + " INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
             "INNER JOIN catalogs c ON c.id = lc.catalog_id LEFT JOIN libraries l ON l.id = cp.library_id WHERE " +
                 copyWhere + " AND lc.deleted_at IS NULL AND " + join(conditions.holding, " AND "),
             registerCountArgs(conditions.copyArgs, conditions.holdingArgs)));
     }
     // The library is joined by its key, so it never changes the count; only its name is read.
-    const std::string from = std::string("SELECT COUNT(*) FROM copies cp ") +
+    const std::string from = "SELECT COUNT(*) FROM " + conditions.copies() + " " +
                              (conditions.readsLibraryName ? "LEFT JOIN libraries l ON l.id = cp.library_id " : "") +
                              "WHERE " + copyWhere;
     std::int64_t total = registerCountValue(db.queryValue(from, conditions.copyArgs));

@@ -19,7 +19,12 @@ struct AccessionRegisterConditions {
     std::vector<std::string> holding;
     sqlite::Params holdingArgs;
     bool readsLibraryName = false;
+    // The copies come from a list of rowids (an exact identifier probed library by library): no
+    // index of the copies is walked to check each against the list.
+    bool copiesByRowid = false;
 
+    // The copies as the FROM clause names them.
+    std::string copies() const { return copiesByRowid ? "copies cp NOT INDEXED" : "copies cp"; }
     void addCopy(std::string sql) { copy.push_back(std::move(sql)); }
     void addHolding(std::string sql) { holding.push_back(std::move(sql)); }
 };

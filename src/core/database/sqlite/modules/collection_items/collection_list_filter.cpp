@@ -436,8 +436,14 @@ std::string selectFromSelectedLibrarySlots(std::string_view columns, bool joinSe
     return sql + selectFromLibrarySlots(columns, joinSearchIndex, slotsOnly);
 }
 
+bool collectionSearchNamesHoldings(const CollectionListFilter& filter) {
+    const std::string field = searchFieldOf(filter);
+    return !loweredSearch(filter).empty() && normalizedCollectionSearchMatch(filter.searchMatch) == "exact" &&
+           (field == "accession" || field == "barcode" || field == "rfid");
+}
+
 std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
-                                   bool walkListTitle) {
+                                   bool walkListTitle, bool byHoldingKeys) {
     std::string sql = "SELECT " + std::string(columns) +
                       (walkListTitle ? " FROM library_catalogs lc INDEXED BY library_catalogs_list_sort_title CROSS JOIN "
                                      : " FROM library_catalogs lc INNER JOIN ") +
@@ -446,7 +452,7 @@ std::string selectFromAllLibraries(std::string_view columns, bool joinSearchInde
     sql += " LEFT JOIN libraries l ON l.id = lc.library_id "
            "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
     if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
-    return sql + "WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
+    return sql + (byHoldingKeys ? "WHERE +lc.tenant_id = ?" : "WHERE lc.tenant_id = ?") + " AND lc.deleted_at IS NULL";
 }
 
 }  // namespace shelvora::collection

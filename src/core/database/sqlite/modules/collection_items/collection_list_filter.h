@@ -103,8 +103,13 @@ sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, co
 // lc.deleted_at IS NULL". With sameTenantRecord the organization record is joined only when it
 // belongs to the same organization. With walkListTitle the rows are read in the organization's list
 // title order from its index (library_catalogs_list_sort_title, which must exist), whatever the
-// statistics say, so that a title-ordered page stops at its last row.
+// statistics say, so that a title-ordered page stops at its last row. With byHoldingKeys the
+// organization term is kept out of the choice of index: the search names its holdings' ids.
 std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false,
-                                   bool walkListTitle = false);
+                                   bool walkListTitle = false, bool byHoldingKeys = false);
+// Whether the filter searches one identifier of the copies (accession number, barcode, RFID) for
+// an exact value: its holdings come from the identifiers' value index, a few ids, and the
+// organization's holdings are never walked to check each against them.
+bool collectionSearchNamesHoldings(const CollectionListFilter& filter);
 
 }  // namespace shelvora::collection

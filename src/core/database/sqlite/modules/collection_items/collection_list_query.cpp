@@ -184,7 +184,8 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
         sqlite::Params args;
         if (libraryId.empty()) {
             sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex,
-                                         false, titleWalk && holdingTitleIndexExists(db));
+                                         false, titleWalk && holdingTitleIndexExists(db),
+                                         collectionSearchNamesHoldings(request.filter));
             args.emplace_back(tenantId);
         } else {
             const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
@@ -307,7 +308,7 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
             auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));
             if (libraryId.empty()) {
                 narrowToSearchCandidates(db, where, tenantId, filter, false);
-                sql = selectFromAllLibraries("COUNT(*) AS count", true, true);
+                sql = selectFromAllLibraries("COUNT(*) AS count", true, true, false, collectionSearchNamesHoldings(filter));
                 args.emplace_back(tenantId);
             } else {
                 const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, filter);
@@ -342,7 +343,7 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
         sqlite::Params args;
         if (libraryId.empty()) {
             narrowToSearchCandidates(db, where, tenantId, filter, false);
-            sql = selectFromAllLibraries("lc.id AS id", joinIndex);
+            sql = selectFromAllLibraries("lc.id AS id", joinIndex, false, false, collectionSearchNamesHoldings(filter));
             args.emplace_back(tenantId);
             sql += " " + where.sql + " ORDER BY lc.id ASC";
         } else {

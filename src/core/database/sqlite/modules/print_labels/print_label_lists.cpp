@@ -46,11 +46,13 @@ constexpr const char* kClassificationOverridesColumn = "label_classification_ove
 
 // A batch's live copies of the organization: their record's key, then kCopyColumns in order. The
 // records are read apart (recordsSql), once per record however many of its copies the list holds.
+// The copies are found by their ids; the organization term is kept out of the choice of index,
+// or the engine walks every live copy of the organization checking each against the batch.
 constexpr const char* kCopiesSql =
     "SELECT cp.library_catalog_id, cp.id AS copy_id, cp.accession_number, cp.barcode, cp.qr_code, "
     "COALESCE(cp.barcode, cp.qr_code, cp.accession_number) AS barcode_value, cp.rfid_uid, cp.shelf_location, "
     "l.name AS library_name, cp.status, cp.tenant_id FROM copies cp LEFT JOIN libraries l ON l.id = cp.library_id "
-    "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
+    "WHERE +cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.id IN (SELECT value FROM json_each(?))";
 constexpr std::array<const char*, 10> kCopyColumns = {"copy_id",       "accession_number", "barcode",
                                                       "qr_code",       "barcode_value",    "rfid_uid",
                                                       "shelf_location", "library_name",    "status",

@@ -391,8 +391,7 @@ TEST_F(CatalogueIndexesTest, NoPlanReadsTheHoldingsByDepartmentOrTheCopiesByOrga
     }
     const auto statements = workStatements({"library_catalogs", "copies"});
     // The work filters by department and searches an exact accession across the organization.
-    for (const std::string read : {"lc.reporting_department = ", "cp.tenant_id = ? AND cp.deleted_at IS NULL AND "
-                                                                 "cp.accession_number <> '' AND (cp.accession_number = ?)"}) {
+    for (const std::string read : {"lc.reporting_department = ", "probe.accession_number = ?"}) {
         EXPECT_TRUE(std::any_of(statements.begin(), statements.end(),
                                 [&](const std::string& sql) { return sql.find(read) != std::string::npos; }))
             << read;

@@ -231,9 +231,17 @@ TEST_F(CirculationQueryPlansTest, AReturnReadsTheDepositAdjustmentsBySourceNotTh
     EXPECT_EQ(weighed, 1);
 }
 
-// The check itself sees a search by the organization alone, and takes a partial index or a
-// matched column as narrower.
+// The check itself sees a search by the organization alone, also through a partial index of the
+// live rows (which holds nearly every copy), and takes a matched column or a partial index named
+// as holding few rows as narrower.
 TEST_F(CirculationQueryPlansTest, TheCheckSeesReadsOfTheWholeLibrary) {
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    const auto live = wholeOrganizationReads(
+        store(), {"SELECT COUNT(*) FROM copies WHERE tenant_id = 'org-1' AND deleted_at IS NULL AND accession_number = 'A-1'"},
+        kLargeTables);
+    ASSERT_EQ(live.size(), 1u) << listed(live);
+    EXPECT_NE(live[0].find("INDEX idx_copies_library_live_accession (tenant_id=?)"), std::string::npos) << live[0];
+
     planAsAtScale(store(), libraryScale());
     const auto wide = wholeOrganizationReads(
         store(),
@@ -245,6 +253,14 @@ TEST_F(CirculationQueryPlansTest, TheCheckSeesReadsOfTheWholeLibrary) {
         kLargeTables);
     ASSERT_EQ(wide.size(), 1u) << listed(wide);
     EXPECT_NE(wide[0].find("due_at < 'x'"), std::string::npos) << wide[0];
+    // Each index taken as holding few rows is a partial one of the store.
+    for (const auto& [index, reason] : boundedPartialIndexes()) {
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ? AND "
+                             "lower(sql) LIKE '% where %'",
+                             {index}),
+                  1)
+            << index << ": " << reason;
+    }
 }
 
 }  // namespace

@@ -89,9 +89,13 @@ TEST_F(PrintLabelAccessTest, EachOperationNeedsItsOwnPermissionKey) {
     for (const auto& operation : operations()) EXPECT_EQ(errorOf(operation.run), kRefused) << operation.name;
 }
 
-// Every lookup of the label operations is served by an index, and the list detail is one query.
+// Every lookup of the label operations is served by an index, none reads the copies by the
+// organization alone (a list's copies by their ids, not every live copy checked against them) on a
+// store without statistics, and the list detail is one query.
 TEST_F(PrintLabelAccessTest, EveryLookupIsServedByAnIndexAndTheDetailIsOneQuery) {
     for (int i = 0; i < 5; ++i) catalogue("Filler " + std::to_string(i), {"F-" + std::to_string(i)});
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    exec("DROP TABLE IF EXISTS sqlite_stat4");
     std::vector<std::string> statements;
     {
         testing::StatementTrace trace(store());
@@ -104,6 +108,8 @@ TEST_F(PrintLabelAccessTest, EveryLookupIsServedByAnIndexAndTheDetailIsOneQuery)
          "print_label_printer_calibration_profiles", "print_label_jobs", "copies", "library_catalogs", "catalogs",
          "catalog_classifications", "catalog_contributors", "libraries", "users"});
     EXPECT_TRUE(scans.empty()) << ::testing::PrintToString(scans);
+    const auto wide = testing::wholeOrganizationReads(store(), statements, {"copies", "library_catalogs", "catalogs"});
+    EXPECT_TRUE(wide.empty()) << ::testing::PrintToString(wide);
 
     testing::StatementTrace trace(store());
     const Json detail = labels().getPrintLabelListDetailRow(listId);

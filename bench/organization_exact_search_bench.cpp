@@ -1,0 +1,120 @@
+// An exact identifier searched in the accession register (and the collections list) across the
+// whole organization (no library chosen), as an administrator does, on a private copy of the bulk import's store (250k
+// holdings, 600k copies in four libraries, never analysed), every copy numbered. Three copies in
+// three libraries carry the searched accession number and barcode. Goal: the read is bounded by the value, not by the
+// organization's copies: a few pages, whatever the size of the store.
+#include <benchmark/benchmark.h>
+
+#include <sqlcipher/sqlite3.h>
+
+#include <string>
+
+#include "bench_store.h"
+#include "holdings_fixture.h"
+#include "core/database/sqlite/modules/collection_item_module.h"
+#include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+
+namespace {
+
+using namespace shelvora;
+
+constexpr const char* kTenant = "local-organization";
+constexpr const char* kAccession = "EXACT-ACC-1";
+constexpr const char* kBarcode = "EXACT-BC-1";
+
+struct ExactSearchStore : bench::BenchStoreCopy {
+    ExactSearchStore()
+        : BenchStoreCopy(bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", [](sqlite::Connection& db) {
+              bench::seedLibrariesWithHoldings(db, 250000, 600000);
+          })) {
+        store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, kTenant);
+        store->withConnection([](sqlite::Connection& db) {
+            // The seed's copies carry no accession number, where a library numbers every copy: an
+            // index of the numbered copies would otherwise hold only the three searched for.
+            sqlite::Transaction numbering(db);
+            db.execute("UPDATE copies SET accession_number = 'A-' || rowid WHERE accession_number IS NULL");
+            numbering.commit();
+            for (const char* library : {"L1", "L2", "L3"}) {
+                const auto copy = db.queryValue(
+                    "SELECT id FROM copies WHERE tenant_id = ? AND library_id = ? AND deleted_at IS NULL "
+                    "ORDER BY rowid LIMIT 1 OFFSET 1000",
+                    {kTenant, library});
+                const std::string id = copy->toJson().get<std::string>();
+                db.execute("UPDATE copies SET accession_number = ?, barcode = ? WHERE id = ?", {kAccession, kBarcode, id});
+                // The identifier row the list searches, as a save writes it.
+                db.execute("INSERT INTO copy_identifiers (id, copy_id, tenant_id, library_id, library_catalog_id, "
+                           "identifier_type, value, normalized_value, current_lookup_key, is_current) SELECT "
+                           "'exact-' || id, id, tenant_id, library_id, library_catalog_id, 'accession', ?1, ?1, ?1, 1 "
+                           "FROM copies WHERE id = ?2",
+                           {kAccession, id});
+            }
+        });
+        flushToDisk();
+    }
+    static ExactSearchStore& instance() {
+        static ExactSearchStore kept;
+        return kept;
+    }
+};
+
+long long pagesAsked(SqliteDatabase& store) {
+    long long pages = 0;
+    store.withConnection([&](sqlite::Connection& db) {
+        for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+            int current = 0, highest = 0;
+            sqlite3_db_status(db.handle(), counter, &current, &highest, 1);
+            pages += current;
+        }
+    });
+    return pages;
+}
+
+// 0: the accession number; 1: the barcode.
+void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
+    auto& bench = ExactSearchStore::instance();
+    collection::AccessionRegisterRequest request;
+    request.tenantId = kTenant;
+    request.limit = 25;
+    request.search = state.range(0) == 0 ? kAccession : kBarcode;
+    request.searchField = state.range(0) == 0 ? "accession" : "barcode";
+    request.searchMatch = "exact";
+    auto& register_ = bench.store->collectionItems().accessionRegister();
+    pagesAsked(*bench.store);
+    long long pages = 0;
+    long long found = 0;
+    for (auto _ : state) {
+        const auto answer = register_.getAccessionRegisterRows(request);
+        found = answer["total"].get<long long>();
+        benchmark::DoNotOptimize(answer);
+        pages += pagesAsked(*bench.store);
+    }
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RegisterExactSearchAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The collections list's first page and count of the same exact accession number.
+void BM_ListExactAccessionAcrossTheOrganization(benchmark::State& state) {
+    auto& bench = ExactSearchStore::instance();
+    collection::CollectionItemPageRequest request;
+    request.tenantId = kTenant;
+    request.limit = 25;
+    request.filter.search = kAccession;
+    request.filter.searchField = "accession";
+    request.filter.searchMatch = "exact";
+    auto& list = bench.store->collectionItems().itemList();
+    pagesAsked(*bench.store);
+    long long pages = 0;
+    long long found = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.getCollectionItemRows(request));
+        found = list.countCollectionItemRows(kTenant, request.filter);
+        pages += pagesAsked(*bench.store);
+    }
+    state.counters["found"] = static_cast<double>(found);
+    state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ListExactAccessionAcrossTheOrganization)->Unit(benchmark::kMillisecond);
+
+}  // namespace
