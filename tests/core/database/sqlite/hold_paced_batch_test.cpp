@@ -47,6 +47,43 @@ TEST(HoldPacedBatch, TheNextBatchShrinksOrGrowsWithTheLastHoldWithinItsBounds) {
     }
 }
 
+// Smoothed, a batch's cost per member counts for a third of the next size's cost, so one cheap
+// or dear batch moves the next size only part of the way; and a batch with extra work of its own
+// takes the members that fit in the part of the aim it has left.
+TEST(HoldPacedBatch, ASmoothedPaceMovesPartOfTheWayAndABatchWithLessTimeTakesFewerMembers) {
+    using Pace = sqlite::HoldPacedBatch::Pace;
+    struct Case {
+        const char* name;
+        Pace pace;
+        std::vector<Held> held;
+        std::vector<std::size_t> sizes;
+    };
+    // Each starts at 100 members, aim 60 ms, at most 1000, at least 25.
+    const std::vector<Case> cases{
+        {"by the last batch, a cheap batch after one at the aim doubles the next", Pace::lastBatch, {60ms, 30ms}, {100, 200}},
+        {"smoothed, the same cheap batch grows the next by a fifth", Pace::smoothed, {60ms, 30ms}, {100, 120}},
+        {"smoothed, a dear batch shrinks the next by a quarter", Pace::smoothed, {60ms, 120ms}, {100, 75}},
+        {"smoothed, a long stall still shrinks the next to the smallest", Pace::smoothed, {60ms, 6s}, {100, 25}},
+        {"smoothed, a lasting doubling of the cost goes on shrinking the batches", Pace::smoothed,
+         {60ms, 120ms, 90ms}, {100, 75, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite::HoldPacedBatch pace(1000, 100, 60ms, 25, c.pace);
+        for (std::size_t i = 0; i < c.held.size(); ++i) {
+            pace.held(c.held[i]);
+            EXPECT_EQ(pace.size(), c.sizes[i]) << "after batch " << i + 1;
+        }
+    }
+
+    sqlite::HoldPacedBatch pace(1000, 100, 60ms, 25, Pace::smoothed);
+    EXPECT_EQ(pace.sizeWithin(30ms), 100u);  // nothing measured yet
+    pace.held(60ms);
+    EXPECT_EQ(pace.sizeWithin(30ms), 50u);
+    EXPECT_EQ(pace.sizeWithin(5ms), 25u);     // never below the smallest
+    EXPECT_EQ(pace.sizeWithin(600ms), 100u);  // nor above the usual size
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
