@@ -28,8 +28,16 @@ void HoldPacedBatch::held(std::chrono::steady_clock::duration took) {
         return;
     }
     const double cost = static_cast<double>(took.count()) / static_cast<double>(_size);
-    _ticksPerMember = _pace == Pace::smoothed && _ticksPerMember > 0 ? _ticksPerMember + (cost - _ticksPerMember) / 3
-                                                                    : cost;
+    _lastCosts = {cost, _lastCosts[0], _lastCosts[1]};
+    if (_pace == Pace::lastBatch || _lastCosts[1] <= 0) {
+        _ticksPerMember = cost;
+    } else if (_lastCosts[2] <= 0) {
+        _ticksPerMember = std::max(_lastCosts[0], _lastCosts[1]);
+    } else {
+        auto sorted = _lastCosts;
+        std::sort(sorted.begin(), sorted.end());
+        _ticksPerMember = sorted[1];
+    }
     const double next = static_cast<double>(_aim.count()) / _ticksPerMember;
     _size = std::clamp<std::size_t>(next >= static_cast<double>(grown) ? grown : static_cast<std::size_t>(next),
                                     _smallest, std::max(grown, _smallest));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstddef>
 
@@ -14,9 +15,10 @@ namespace shelvora::sqlite {
 // Sized by the last batch alone, the next batch's hold is the aim times the ratio of two batches'
 // costs per member, so a cheap batch followed by a dear one overshoots the aim by both: on an
 // import into a branch of a million copies, holds aimed at 50 ms reached 90 to 100 ms. With
-// Pace::smoothed the cost per member is an average in which each new batch counts for a third, so
-// a batch's hold strays from the aim only by its own cost's spread; a lasting change (a loaded disk)
-// still shows within a few batches.
+// Pace::smoothed the cost per member is the middle one of the last three batches' (the dearer of
+// the first two), so that neither one cheap batch nor one stalled batch (a single slow read of the
+// disk, which a smaller batch would not have avoided) sizes the next; a lasting change (a loaded
+// disk) shows after two batches.
 class HoldPacedBatch {
 public:
     enum class Pace { lastBatch, smoothed };
@@ -45,6 +47,7 @@ private:
     std::chrono::steady_clock::duration _aim;
     Pace _pace;
     double _ticksPerMember = 0;  // 0 until a batch was measured
+    std::array<double, 3> _lastCosts{};  // per member, the latest first; 0 where none yet
 };
 
 }  // namespace shelvora::sqlite

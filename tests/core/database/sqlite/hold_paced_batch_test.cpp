@@ -47,10 +47,10 @@ TEST(HoldPacedBatch, TheNextBatchShrinksOrGrowsWithTheLastHoldWithinItsBounds) {
     }
 }
 
-// Smoothed, a batch's cost per member counts for a third of the next size's cost, so one cheap
-// or dear batch moves the next size only part of the way; and a batch with extra work of its own
-// takes the members that fit in the part of the aim it has left.
-TEST(HoldPacedBatch, ASmoothedPaceMovesPartOfTheWayAndABatchWithLessTimeTakesFewerMembers) {
+// Smoothed, the next size follows the middle cost of the last three batches, so neither one cheap
+// batch nor one stalled batch sizes it; and a batch with extra work of its own takes the members
+// that fit in the part of the aim it has left.
+TEST(HoldPacedBatch, ASmoothedPaceFollowsTheMiddleOfThreeBatchesAndABatchWithLessTimeTakesFewerMembers) {
     using Pace = sqlite::HoldPacedBatch::Pace;
     struct Case {
         const char* name;
@@ -61,11 +61,12 @@ TEST(HoldPacedBatch, ASmoothedPaceMovesPartOfTheWayAndABatchWithLessTimeTakesFew
     // Each starts at 100 members, aim 60 ms, at most 1000, at least 25.
     const std::vector<Case> cases{
         {"by the last batch, a cheap batch after one at the aim doubles the next", Pace::lastBatch, {60ms, 30ms}, {100, 200}},
-        {"smoothed, the same cheap batch grows the next by a fifth", Pace::smoothed, {60ms, 30ms}, {100, 120}},
-        {"smoothed, a dear batch shrinks the next by a quarter", Pace::smoothed, {60ms, 120ms}, {100, 75}},
-        {"smoothed, a long stall still shrinks the next to the smallest", Pace::smoothed, {60ms, 6s}, {100, 25}},
-        {"smoothed, a lasting doubling of the cost goes on shrinking the batches", Pace::smoothed,
-         {60ms, 120ms, 90ms}, {100, 75, 64}},
+        {"by the last batch, a stall shrinks the next to the smallest", Pace::lastBatch, {60ms, 6s}, {100, 25}},
+        {"smoothed, a cheap second batch leaves the size as it was", Pace::smoothed, {60ms, 30ms}, {100, 100}},
+        {"smoothed, a dear second batch shrinks the next at once", Pace::smoothed, {60ms, 120ms}, {100, 50}},
+        {"smoothed, one cheap batch among three leaves the size", Pace::smoothed, {60ms, 60ms, 30ms}, {100, 100, 100}},
+        {"smoothed, one stall among three leaves the size", Pace::smoothed, {60ms, 60ms, 6s}, {100, 100, 100}},
+        {"smoothed, two cheap batches in three let it grow", Pace::smoothed, {60ms, 30ms, 30ms}, {100, 100, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
