@@ -34,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -336,6 +337,16 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         state.counters["transactions"] = static_cast<double>(transactions.size());
         state.counters["transactionsOver60Ms"] = over(60);
         state.counters["transactionsOver100Ms"] = over(100);
+        state.counters["transactionsOver80Ms"] = over(80);
+        // How the transactions of 40 ms or more spread, in steps of 10 ms: a hold target that the
+        // holds overshoot shows as a tail here, one slow read or write as a lone far bucket.
+        std::map<int, int> spread;
+        for (const auto& t : transactions) {
+            if (t.ms >= 40) ++spread[std::min(static_cast<int>(t.ms) / 10 * 10, 200)];
+        }
+        std::string buckets;
+        for (const auto& [from, count] : spread) buckets += " " + std::to_string(from) + "+:" + std::to_string(count);
+        std::fprintf(stderr, "transactions of 40 ms or more by 10 ms:%s\n", buckets.c_str());
         std::sort(transactions.begin(), transactions.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
         // Those of 100 ms or more by their slowest statement's first words, and how many of them
         // had a read of the database file of 20 ms or more inside.

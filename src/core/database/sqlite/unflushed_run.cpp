@@ -13,8 +13,7 @@ std::chrono::steady_clock::duration UnflushedRun::transaction(const std::functio
     return transaction(work, _commits);
 }
 
-std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work,
-                                                              Commits commits) {
+void UnflushedRun::prepareNextTransaction() {
     if (_logLong) {
         // A copy that began after the last commit takes all of the log, which then starts anew.
         _checkpoint.wait();
@@ -22,16 +21,21 @@ std::chrono::steady_clock::duration UnflushedRun::transaction(const std::functio
             _checkpoint.start();
             _checkpoint.wait();
         }
-        _checkpoint.startLogAnew();
+        if (_checkpoint.startLogAnew()) _logStartedAside = true;
         _copying = _committedSince = _logLong = false;
     } else if (_copying && !_committedSince && _checkpoint.done()) {
         // A copy that ended with nothing committed since may have taken all of the log: it starts
         // anew here, on this thread, before this transaction's commit could start it with the
         // store held (no commit of this run can meet it meanwhile).
         _checkpoint.wait();
-        _checkpoint.startLogAnew();
+        if (_checkpoint.startLogAnew()) _logStartedAside = true;
         _copying = false;
     }
+}
+
+std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work,
+                                                              Commits commits) {
+    prepareNextTransaction();
     const auto began = std::chrono::steady_clock::now();
     const int full = commits == Commits::flushed ? commitWithoutCheckpoint(_database, work)
                                                  : commitUnflushed(_database, work);

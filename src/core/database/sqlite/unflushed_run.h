@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "core/database/sqlite/background_checkpoint.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -61,6 +62,15 @@ public:
     // Whether the next transaction waits for a whole copy and its commit starts the log anew (a
     // rewrite makes that transaction small: its hold is mostly the header's flush).
     bool startsLogAnew() const { return _logLong; }
+    // Makes now the waits for the copies and the start of the log anew that the next transaction
+    // would make first (both without the store's lock), so that the caller can size that
+    // transaction knowing whether the log was started anew.
+    void prepareNextTransaction();
+    // Whether the log was started anew on the copy's connection since the last time this was
+    // asked. That commit is another connection's, so the store's connection lets go of all the
+    // pages it keeps at its next transaction and reads again each one it needs, with the store
+    // held: on a branch of a million copies, about 750 pages for the next import hold.
+    bool takeLogStartedAside() { return std::exchange(_logStartedAside, false); }
 
 private:
     SqliteDatabase& _database;
@@ -70,6 +80,7 @@ private:
     bool _copying = false;
     bool _committedSince = false;  // since the running copy began
     bool _logLong = false;
+    bool _logStartedAside = false;
 };
 
 }  // namespace shelvora::sqlite

@@ -252,10 +252,17 @@ TEST_F(BackgroundCheckpoint, AfterAWholeCopyTheLogStartsAnewOnTheCopysConnection
                 for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
             });
             ASSERT_TRUE(run.startsLogAnew());
+            EXPECT_FALSE(run.takeLogStartedAside());
+            // Made ahead of the transaction, the start anew is told once: the caller sizes the
+            // transaction knowing the store's connection reads its pages again.
+            run.prepareNextTransaction();
+            EXPECT_TRUE(run.takeLogStartedAside());
+            EXPECT_FALSE(run.takeLogStartedAside());
             const int storeLogFlushes = flushes.watchedFlushes();
             run.transaction([](sqlite::Connection& db) { db.execute("INSERT INTO notes (body) VALUES ('after')"); });
             EXPECT_EQ(flushes.watchedFlushes(), storeLogFlushes);
             EXPECT_FALSE(run.startsLogAnew());
+            EXPECT_FALSE(run.takeLogStartedAside());
         }
         EXPECT_FALSE(commitOneRow());  // the log holds a few pages, far from a checkpoint's size
         EXPECT_EQ(storeValue("SELECT COUNT(*) FROM notes"), 202);

@@ -183,6 +183,7 @@ void CollectionImportProcessing::endPacing() {
     // Settings put back without merging (a failed call, a job ended elsewhere).
     _merges.clear();
     _pacing.reset();
+    _pace.reset();
     _flusher.reset();
     _reader.reset();
     _readerFailed = false;
@@ -413,12 +414,26 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
 
 void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claimedTotal) {
     // Never fewer rows than the bulk path takes: row by row, a hold's rows cost several times more.
-    sqlite::HoldPacedBatch pace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget,
-                                kBulkImportMinimumRows);
+    // Each call begins at the same size; the cost per row measured is kept from call to call of
+    // the job, for a call's first hold when it starts with the store's cache let go (below).
+    if (!_pace || _pace->aim() != _holdTarget) {
+        _pace.emplace(static_cast<std::size_t>(kMaxLimit), kFirstHoldRows, _holdTarget, kBulkImportMinimumRows,
+                      sqlite::HoldPacedBatch::Pace::smoothed);
+    }
+    auto& pace = *_pace;
+    pace.beginAgain(kFirstHoldRows);
     pauseMerges();
     std::size_t left = claimedTotal;
     while (left > 0) {
-        std::size_t take = std::min(pace.size(), left);
+        // The copies' waits and the log's start anew come first, so that this hold knows whether
+        // the store's connection lets go of its pages at its start (the claim's transaction may
+        // have started the log anew as well). It then reads them all again under the store's
+        // lock, hundreds on a branch of a million copies, for tens of milliseconds: such a hold
+        // takes the rows that fit in half the target, and when that shortened it, its time sizes
+        // no other hold.
+        pacing().prepareNextTransaction();
+        const bool cold = pacing().takeLogStartedAside();
+        std::size_t take = std::min(cold ? pace.sizeWithin(_holdTarget / 2) : pace.size(), left);
         // A tail too short for the bulk path goes with the rows before it.
         if (left - take < kBulkImportMinimumRows) take = left;
         const std::size_t before = chunk.claimed;
@@ -442,7 +457,10 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         // Fewer rows than asked: a cancel took the rest back.
         if (done < take) break;
         left -= done;
-        pace.held(held);
+        // A start anew at this hold's own start (a copy that ended since the check above) was
+        // paid by this hold.
+        pacing().takeLogStartedAside();
+        if (take == pace.size()) pace.held(held);
         for (auto& merge : _merges) merge->step(mergeReadAhead());
     }
     chunk.uncounted = false;

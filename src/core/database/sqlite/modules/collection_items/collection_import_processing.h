@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/database/sqlite/hold_paced_batch.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 
 namespace shelvora {
@@ -146,6 +147,8 @@ private:
     struct PacingOwnerMark;
     std::atomic<std::thread::id> _pacingOwner;
     std::chrono::steady_clock::duration _holdTarget = kHoldTarget;
+    // The holds' sizes, kept with the pacing.
+    std::optional<sqlite::HoldPacedBatch> _pace;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one
