@@ -27,4 +27,5 @@
     MIGRATION(MemberCreatedOrderIndexMigration) \
     MIGRATION(MemberOpenInvoiceIndexMigration) \
     MIGRATION(MemberSearchTokenCountsMigration) \
-    MIGRATION(MemberValueIndexOwnFieldsMigration)
+    MIGRATION(MemberValueIndexOwnFieldsMigration) \
+    MIGRATION(MemberSearchRenamedNamesMigration)

@@ -14,6 +14,7 @@
 // member_search_fts_keys (member id -> full-text rowid), made once from existing rows and kept by
 // every write, deletion and refill.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -161,8 +162,18 @@ public:
                                                      const std::vector<std::string>& memberIds,
                                                      const std::vector<std::string>& emails);
 
-    // Makes the full-text table ready for the organization once; false when there is none.
+    // Makes the full-text table ready for the organization once; false when there is none. A
+    // renamed type or plan is first followed in its members' search texts (awaitMemberSearchRenames).
     bool prepareMemberSearch(const std::optional<std::string>& tenantId);
+
+    // A member type or plan renamed (or given another code) leaves its members' search texts
+    // holding the old name until they are written again (members/member_search_renames).
+    // followMemberSearchRenames does that on the store's background work, without waiting;
+    // awaitMemberSearchRenames does what is left of it in the caller's call, each batch a
+    // transaction of its own, so that a search after it reads current texts. One runs at a time;
+    // a caller arriving meanwhile waits for it and finds the work done.
+    void followMemberSearchRenames();
+    void awaitMemberSearchRenames();
 
 private:
     template <typename Work>
@@ -179,6 +190,9 @@ private:
     // Gives every member of the organization its full-text row, in short transactions.
     void fillMemberSearchInBatches(const std::string& organization);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
+    // Whether the filters search all fields (the members' search texts) for a needle.
+    static bool searchesMemberTexts(const members::MemberListFilters& filters);
+    bool memberSearchRenamesNoted();
     void removeProfileImages(const std::vector<std::string>& paths);
 
     SqliteDatabase& _database;
@@ -192,6 +206,8 @@ private:
     std::map<std::string, std::chrono::system_clock::time_point> _renewalLastRun;
     bool _renewalPassesOn = false;
     std::shared_ptr<BackgroundExecutor> _executor;
+    std::mutex _renamesMutex;
+    std::atomic<bool> _renamesFollowPosted = false;
     ImageFileRemover _removeProfileImage;
 };
 
