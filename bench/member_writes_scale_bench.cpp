@@ -187,12 +187,15 @@ BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(b
 // process's CPU time meanwhile ("followCpuMs"); the longest another caller waited for the store
 // meanwhile ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and
 // the page of 25 with its count for the new name ("searchNewMs", "foundNew": every member) and the
-// old one ("searchOldMs", "foundOld": none).
+// old one ("searchOldMs", "foundOld": none). Arg 1, for comparison: the rename as before renames
+// were followed (the type's row written alone, its trigger dropped), after which the search still
+// finds every member by the old name and none by the new.
 void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     shelvora::bench::BenchStoreCopy copy(importedMemberWritesStore());
     copy.readDashboardOnce("org-1", "lib-1");
     copy.flushToDisk();
     auto& store = *copy.store;
+    const bool followed = state.range(0) == 0;
     const auto search = [&](const std::string& needle, long long& found) {
         shelvora::members::MemberListFilters filters;
         filters.search = needle;
@@ -231,8 +234,15 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
         });
         const double cpuBefore = cpuMs();
         const auto started = std::chrono::steady_clock::now();
-        store.memberTypes().updateMemberTypeRow(
-            "type-1", {{"name", name}, {"code", code}, {"default_password_hash", "bv_pwd_v1:bench"}});
+        if (followed) {
+            store.memberTypes().updateMemberTypeRow(
+                "type-1", {{"name", name}, {"code", code}, {"default_password_hash", "bv_pwd_v1:bench"}});
+        } else {
+            store.executeTransaction([&](shelvora::sqlite::Connection& db) {
+                db.execute("DROP TRIGGER IF EXISTS member_types_search_rename");
+                db.execute("UPDATE member_types SET name = ?, code = ? WHERE id = 'type-1'", {name, code});
+            });
+        }
         const auto answered = std::chrono::steady_clock::now();
         store.members().awaitMemberSearchRenames();
         const auto followed = std::chrono::steady_clock::now();
@@ -256,6 +266,6 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     state.counters["foundNew"] = static_cast<double>(foundNew);
     state.counters["foundOld"] = static_cast<double>(foundOld);
 }
-BENCHMARK(BM_MemberTypeRenameAtTwoHundredThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_MemberTypeRenameAtTwoHundredThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
