@@ -186,10 +186,11 @@ BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(b
 // written, on the store's background work, which the first search after a rename waits for); the
 // process's CPU time meanwhile ("followCpuMs"); the longest another caller waited for the store
 // meanwhile ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and
-// the page of 25 with its count for the new name ("searchNewMs", "foundNew": every member) and the
-// old one ("searchOldMs", "foundOld": none). Arg 1, for comparison: the rename as before renames
-// were followed (the type's row written alone, its trigger dropped), after which the search still
-// finds every member by the old name and none by the new.
+// the page of 25 with its count for the new name ("searchNewMs"; "foundNew", the fewest found:
+// every member) and the old one ("searchOldMs"; "foundOld", the most found: none). Arg 1, for
+// comparison: the rename as before renames were followed (the type's row written by one
+// statement, its note removed), after which the search still finds every member by the old name
+// and none by the new.
 void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     shelvora::bench::BenchStoreCopy copy(importedMemberWritesStore());
     copy.readDashboardOnce("org-1", "lib-1");
@@ -239,8 +240,8 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
                 "type-1", {{"name", name}, {"code", code}, {"default_password_hash", "bv_pwd_v1:bench"}});
         } else {
             store.executeTransaction([&](shelvora::sqlite::Connection& db) {
-                db.execute("DROP TRIGGER IF EXISTS member_types_search_rename");
                 db.execute("UPDATE member_types SET name = ?, code = ? WHERE id = 'type-1'", {name, code});
+                db.execute("DELETE FROM member_search_renames");
             });
         }
         const auto answered = std::chrono::steady_clock::now();
@@ -253,9 +254,9 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
         renameMs += std::chrono::duration<double, std::milli>(answered - started).count();
         followMs += std::chrono::duration<double, std::milli>(followed - answered).count();
         searchNewMs += search(name, found);
-        foundNew = found;
+        foundNew = renames == 1 ? found : std::min(foundNew, found);
         searchOldMs += search(oldName, found);
-        foundOld = found;
+        foundOld = std::max(foundOld, found);
     }
     state.counters["renameMs"] = renameMs / renames;
     state.counters["followMs"] = followMs / renames;

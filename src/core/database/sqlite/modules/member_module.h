@@ -12,7 +12,8 @@
 // period ends waits as a "scheduled" period that the member's next period step activates. The
 // full-text table's member_id is not indexed, so each member's row is found through
 // member_search_fts_keys (member id -> full-text rowid), made once from existing rows and kept by
-// every write, deletion and refill.
+// every write, deletion and refill. A renamed type or plan is noted by triggers and followed in its
+// members' search texts in short batches (member_search_renames), before any search that reads them.
 
 #include <atomic>
 #include <chrono>
