@@ -30,7 +30,7 @@ using Strings = std::vector<std::string>;
 
 // The newest migration of the test stores: this build's migrations plus tables, a trigger and a
 // view of its own, so that the restore has objects it must keep.
-constexpr const char* kFixtureMigration = "2026_12_31_999999_portable_backup_fixture";
+constexpr const char* kFixtureMigration = "2099_12_31_999999_portable_backup_fixture";
 
 MigrationList fixtureMigrations() {
     auto list = SqliteMigrationRegistry::all();
@@ -220,9 +220,9 @@ TEST_F(PortableBackupModuleTest, InspectionRefusesSnapshotsThatCannotBeRestoredH
         {"unchanged", "", "ok"},
         {"older schema", "UPDATE sys_metadata SET value = '2026_01_01_000000_older' WHERE key = 'schema_version'",
          "ok"},
-        {"newer schema", "UPDATE sys_metadata SET value = '2027_01_01_000000_newer' WHERE key = 'schema_version'",
+        {"newer schema", "UPDATE sys_metadata SET value = '2100_01_01_000000_newer' WHERE key = 'schema_version'",
          "portable_schema_newer"},
-        {"newer migration recorded", "INSERT INTO migrations (id, applied_at) VALUES ('2027_01_01_000000_newer', 0)",
+        {"newer migration recorded", "INSERT INTO migrations (id, applied_at) VALUES ('2100_01_01_000000_newer', 0)",
          "portable_schema_newer"},
         // What this program does not make: refused, never quietly dropped.
         {"foreign trigger", "CREATE TRIGGER spy AFTER INSERT ON libraries BEGIN SELECT 1; END", "portable_schema_foreign"},

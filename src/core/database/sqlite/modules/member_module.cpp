@@ -238,6 +238,7 @@ void MemberModule::forgetPreparedMemberSearch() {
     std::lock_guard lock(_preparedMutex);
     _preparedSearchTenants.clear();
     _memberTablesReady = false;
+    _noRenamesNotedAt.reset();
 }
 
 }  // namespace shelvora
@@ -402,8 +403,21 @@ bool MemberModule::searchesMemberTexts(const members::MemberListFilters& filters
 }
 
 bool MemberModule::memberSearchRenamesNoted() {
-    // Nothing noted (the usual case): one look at a table of a few rows at most.
-    return _database.withConnection([](sqlite::Connection& db) { return members::memberSearchRenamesPending(db); });
+    return _database.withConnection([&](sqlite::Connection& db) {
+        // Nothing noted (the usual case) holds until a row is written: a desk scan after a scan
+        // runs no statement for it, and after a write one look at a table of a few rows at most.
+        const auto mark = members::storeWriteMark(db);
+        {
+            std::lock_guard lock(_preparedMutex);
+            if (_noRenamesNotedAt == mark) return false;
+        }
+        const bool noted = members::memberSearchRenamesPending(db);
+        if (!noted) {
+            std::lock_guard lock(_preparedMutex);
+            _noRenamesNotedAt = mark;
+        }
+        return noted;
+    });
 }
 
 void MemberModule::followMemberSearchRenames() {

@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -208,6 +209,8 @@ private:
     bool _renewalPassesOn = false;
     std::shared_ptr<BackgroundExecutor> _executor;
     std::mutex _renamesMutex;
+    // The store's write mark when no rename was noted (members::storeWriteMark), under _preparedMutex.
+    std::optional<std::pair<long long, unsigned>> _noRenamesNotedAt;
     std::atomic<bool> _renamesFollowPosted = false;
     ImageFileRemover _removeProfileImage;
 };

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <sqlcipher/sqlite3.h>
+
 #include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
@@ -184,6 +186,12 @@ bool renamesMemberSearchText(const Json& before, const Json& after) {
         }
     }
     return false;
+}
+
+StoreWriteMark storeWriteMark(sqlite::Connection& db) {
+    unsigned version = 0;
+    sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return {static_cast<long long>(sqlite3_total_changes64(db.handle())), version};
 }
 
 bool memberSearchRenamesPending(sqlite::Connection& db) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/database/sqlite/modules/members/member_values.h"
 
@@ -32,6 +33,11 @@ bool renamesMemberSearchText(const Json& before, const Json& after);
 
 // Whether any rename waits for its members' texts (false without the note table).
 bool memberSearchRenamesPending(sqlite::Connection& db);
+
+// Changes whenever the connection writes a row (a trigger's included) or another connection
+// commits, read without a statement: an answer of memberSearchRenamesPending holds while it stays.
+using StoreWriteMark = std::pair<long long, unsigned>;
+StoreWriteMark storeWriteMark(sqlite::Connection& db);
 
 // Notes every type and plan with a member whose search text lacks the type's or plan's current
 // name and code (texts written before renames were followed). Each looks at that type's or plan's
