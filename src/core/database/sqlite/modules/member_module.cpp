@@ -260,7 +260,7 @@ std::optional<std::string> MemberModule::preparedSearchOrganization(const std::o
 }
 
 bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantId) {
-    awaitMemberSearchRenames();
+    followNotedMemberSearchRenames();
     // Prepared earlier this session: a read answers, with no write lock and no schema statement.
     if (preparedSearchOrganization(tenantId)) return true;
     // One preparation per organization at a time; a caller arriving meanwhile finds it done.
@@ -325,13 +325,7 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
                                               const members::MemberListFilters& filters,
                                               const members::MemberListPage& page) {
     requireMemberReader(_database);
-    if (searchesMemberTexts(filters)) {
-        awaitMemberSearchRenames();
-    } else if (memberSearchRenamesNoted()) {
-        // The members page opened: a rename noted (by an upgrade or another program) is followed
-        // before its first search needs it.
-        followMemberSearchRenames();
-    }
+    followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
     auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
@@ -349,7 +343,7 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
 long long MemberModule::countMemberRows(const std::optional<std::string>& tenantId,
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
-    if (searchesMemberTexts(filters)) awaitMemberSearchRenames();
+    followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     struct Planned {
         long long count = 0;
@@ -397,11 +391,6 @@ void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organizat
     });
 }
 
-bool MemberModule::searchesMemberTexts(const members::MemberListFilters& filters) {
-    return !members::memberSearchNeedle(filters.search).empty() &&
-           members::normalizedMemberSearchField(filters.searchField).empty();
-}
-
 bool MemberModule::memberSearchRenamesNoted() {
     return _database.withConnection([&](sqlite::Connection& db) {
         // Nothing noted (the usual case) holds until a row is written: a desk scan after a scan
@@ -438,6 +427,12 @@ void MemberModule::followMemberSearchRenames() {
             SupportLogger::error("MemberModule", "Member search texts after a rename stopped", error.what());
         }
     });
+}
+
+void MemberModule::followNotedMemberSearchRenames() {
+    // A search never waits for the texts: it reads them as they stand (a renamed type's or plan's
+    // members still under the old names) until the background work has written them.
+    if (memberSearchRenamesNoted()) followMemberSearchRenames();
 }
 
 void MemberModule::awaitMemberSearchRenames() {
@@ -490,7 +485,7 @@ Json MemberModule::updateMemberProfileImageRow(std::string_view memberId, const 
 Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenantId,
                                          const members::MemberBatchDeleteRequest& request) {
     _database.requireCurrentActorPermission(kBatchDeletePermission);
-    if (request.sourceMode != "selected" && searchesMemberTexts(request.filters)) awaitMemberSearchRenames();
+    if (request.sourceMode != "selected") followNotedMemberSearchRenames();
     const bool useFts = request.sourceMode != "selected" && members::memberSearchWantsFts(request.filters) &&
                         prepareMemberSearch(tenantId);
     const auto ids = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {

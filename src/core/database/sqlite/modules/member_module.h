@@ -13,7 +13,8 @@
 // full-text table's member_id is not indexed, so each member's row is found through
 // member_search_fts_keys (member id -> full-text rowid), made once from existing rows and kept by
 // every write, deletion and refill. A renamed type or plan is noted by triggers and followed in its
-// members' search texts in short batches (member_search_renames), before any search that reads them.
+// members' search texts in short batches on the background work (member_search_renames); a search
+// meanwhile never waits for them.
 
 #include <atomic>
 #include <chrono>
@@ -165,15 +166,16 @@ public:
                                                      const std::vector<std::string>& emails);
 
     // Makes the full-text table ready for the organization once; false when there is none. A
-    // renamed type or plan is first followed in its members' search texts (awaitMemberSearchRenames).
+    // renamed type or plan noted meanwhile is followed on the background work, not waited for.
     bool prepareMemberSearch(const std::optional<std::string>& tenantId);
 
     // A member type or plan renamed (or given another code) leaves its members' search texts
     // holding the old name until they are written again (members/member_search_renames).
     // followMemberSearchRenames does that on the store's background work, without waiting;
     // awaitMemberSearchRenames does what is left of it in the caller's call, each batch a
-    // transaction of its own, so that a search after it reads current texts. One runs at a time;
-    // a caller arriving meanwhile waits for it and finds the work done.
+    // transaction of its own, so that a search after it reads current texts (no search calls it:
+    // until the work ends a search reads the texts as they stand). One runs at a time; a caller
+    // arriving meanwhile waits for it and finds the work done.
     void followMemberSearchRenames();
     void awaitMemberSearchRenames();
 
@@ -192,9 +194,8 @@ private:
     // Gives every member of the organization its full-text row, in short transactions.
     void fillMemberSearchInBatches(const std::string& organization);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
-    // Whether the filters search all fields (the members' search texts) for a needle.
-    static bool searchesMemberTexts(const members::MemberListFilters& filters);
     bool memberSearchRenamesNoted();
+    void followNotedMemberSearchRenames();
     void removeProfileImages(const std::vector<std::string>& paths);
 
     SqliteDatabase& _database;

@@ -19,8 +19,9 @@ class Connection;
 // was saved. When a type or plan is renamed (or its code changed), triggers note it in
 // member_search_renames, in the rename's own transaction; the texts of its members are then
 // written again in short batches of their own (the member search rebuild), never in one long
-// hold. An "all fields" search waits for a noted rename's texts before it reads (see MemberModule),
-// so no list shows members by the old name or misses them by the new one.
+// hold. The work starts at the rename's commit; an "all fields" search meanwhile never waits for it
+// and reads the texts as they stand, the renamed row's members still under the old name until
+// their batch is written (see MemberModule).
 namespace shelvora::members {
 
 // The note table and the triggers of member_types and membership_plans that fill it (each where

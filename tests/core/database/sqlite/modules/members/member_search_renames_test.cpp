@@ -70,10 +70,11 @@ protected:
     std::string teacher;
 };
 
-// Each rename in turn: the list no longer finds the two Students by the old text and finds both by
-// the new one, through the full-text index (three letters and more) and the patterns (fewer),
-// before any background work has run; Cyrus is found by neither.
-TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnly) {
+// Each rename in turn: until the background work has run, the list answers at once from the texts
+// as they stand (the two Students by the old text, not yet by the new one); once it has run, it no
+// longer finds them by the old text and finds both by the new one, through the full-text index
+// (three letters and more) and the patterns (fewer). Cyrus is found by neither.
+TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnceFollowed) {
     const std::set<std::string> students = {"Amal Roy", "Bina Das"};
     const std::string amal = textOfMember("Amal Roy");
     const std::string cyrus = textOfMember("Cyrus Ng");
@@ -84,19 +85,28 @@ TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnl
         std::function<void()> rename;
         const char* oldText;
         const char* newText;
+        long long noted;
     };
     const Rename renames[] = {
-        {"type name", [this] { renameType("Pupil", "STU"); }, "student", "pupil"},
-        {"type code", [this] { renameType("Pupil", "QX"); }, "stu", "qx"},
-        {"plan name", [this] { renamePlan("Gold Tier", "STD"); }, "standard", "gold tier"},
-        {"plan code", [this] { renamePlan("Gold Tier", "GL"); }, "std", "gl"},
-        {"type name, not its letter case alone", [this] { renameType("PUPIL", "QX"); }, "student", "pupil qx"},
+        {"type name", [this] { renameType("Pupil", "STU"); }, "student", "pupil", 1},
+        {"type code", [this] { renameType("Pupil", "QX"); }, "stu", "qx", 1},
+        {"plan name", [this] { renamePlan("Gold Tier", "STD"); }, "standard", "gold tier", 1},
+        {"plan code", [this] { renamePlan("Gold Tier", "GL"); }, "std", "gl", 1},
+        {"type name, not its letter case alone", [this] { renameType("PUPIL", "QX"); }, "student", "pupil qx", 0},
     };
     for (const auto& r : renames) {
         r.rename();
+        const auto oldMeanwhile = found(r.oldText);
+        const auto newMeanwhile = found(r.newText);
+        EXPECT_EQ(notes(), r.noted) << r.what;
+        executor->drain();
         EXPECT_EQ(found(r.oldText), std::set<std::string>()) << r.what;
         EXPECT_EQ(found(r.newText), students) << r.what;
         EXPECT_EQ(notes(), 0) << r.what;
+        if (std::string(r.what) == "type name") {
+            EXPECT_EQ(oldMeanwhile, students);
+            EXPECT_EQ(newMeanwhile, std::set<std::string>());
+        }
     }
     // Only the names are replaced: the rest of the text stays as the member's save wrote it.
     std::string expected = amal;
@@ -154,12 +164,16 @@ TEST_F(MemberSearchRenamesTest, ARenameDuringTheWorkIsFollowedTooAndAStopLeavesT
     exec("UPDATE member_types SET name = 'Learner' WHERE id = 'type-stu'");
     EXPECT_FALSE(members::refreshRenamedMemberSearch(store(), [] { return true; }));
     EXPECT_EQ(notes(), 1);
-    EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
+    // A search meanwhile answers at once and starts the work again on the background.
+    EXPECT_EQ(found("learner"), std::set<std::string>());
+    executor->drain();
     EXPECT_EQ(notes(), 0);
+    EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
 }
 
 // A store whose texts were left stale by renames before the triggers existed: the upgrade notes
-// the renamed type and plan only, and the next search finds their members by the new names.
+// the renamed type and plan only, and the next search starts the work that finds their members by
+// the new names.
 TEST_F(MemberSearchRenamesTest, TheUpgradeNotesTheTypesAndPlansRenamedBeforeIt) {
     constexpr const char* kUpgrade = "2027_01_01_000400_member_search_renamed_names";
     EXPECT_EQ(schema_probe::registered(kUpgrade)->description(),
@@ -176,6 +190,8 @@ TEST_F(MemberSearchRenamesTest, TheUpgradeNotesTheTypesAndPlansRenamedBeforeIt) 
     EXPECT_EQ(textOf("SELECT GROUP_CONCAT(kind || ':' || ref_id, ' ') FROM (SELECT kind, ref_id FROM "
                      "member_search_renames ORDER BY kind, ref_id)"),
               "member_type:type-stu membership_plan:plan-2");
+    EXPECT_EQ(found("pupil"), std::set<std::string>());
+    executor->drain();
     EXPECT_EQ(found("student"), std::set<std::string>());
     EXPECT_EQ(found("pupil"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
     EXPECT_EQ(found("premium px"), std::set<std::string>{"Cyrus Ng"});
