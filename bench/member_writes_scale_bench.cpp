@@ -182,11 +182,13 @@ BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(b
 
 // The member type all 200,000 members hold renamed in the settings (Student/STU and Pupil/PUP in
 // turn), then the members list searched in all fields. Reported: the rename's call ("renameMs");
-// its members' texts following it ("followMs": from the rename's answer until the texts are
-// written, on the store's background work, which the first search after a rename waits for); the
-// process's CPU time meanwhile ("followCpuMs"); the longest another caller waited for the store
-// meanwhile ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and
-// the page of 25 with its count for the new name ("searchNewMs"; "foundNew", the fewest found:
+// the page of 25 with its count for the new name and the old one just after the rename's answer,
+// while the texts are written ("meanwhileNewMs", "meanwhileOldMs"; "meanwhileFoundNew",
+// "meanwhileFoundOld", over the runs); its members' texts following it ("followMs": from the
+// rename's answer until the texts are written, on the store's background work); the process's CPU
+// time meanwhile ("followCpuMs"); the longest another caller waited for the store meanwhile
+// ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and, once
+// followed, the page and count for the new name ("searchNewMs"; "foundNew", the fewest found:
 // every member) and the old one ("searchOldMs"; "foundOld", the most found: none). Arg 1, for
 // comparison: the rename as before renames were followed (the type's row written by one
 // statement, its note removed), after which the search still finds every member by the old name
@@ -210,6 +212,7 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     const char* names[][2] = {{"Pupil", "PUP"}, {"Student", "STU"}};
     int renames = 0;
     double renameMs = 0, followMs = 0, followCpuMs = 0, searchNewMs = 0, searchOldMs = 0, longestWait = 0;
+    double meanwhileNewMs = 0, meanwhileOldMs = 0, meanwhileFoundNew = 0, meanwhileFoundOld = 0;
     long long foundNew = 0, foundOld = 0;
     const auto cpuMs = [] {
         rusage usage{};
@@ -245,6 +248,10 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
             });
         }
         const auto answered = std::chrono::steady_clock::now();
+        meanwhileNewMs += search(name, found);
+        meanwhileFoundNew += static_cast<double>(found);
+        meanwhileOldMs += search(oldName, found);
+        meanwhileFoundOld += static_cast<double>(found);
         store.members().awaitMemberSearchRenames();
         const auto followed = std::chrono::steady_clock::now();
         followCpuMs += cpuMs() - cpuBefore;
@@ -259,6 +266,10 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
         foundOld = std::max(foundOld, found);
     }
     state.counters["renameMs"] = renameMs / renames;
+    state.counters["meanwhileNewMs"] = meanwhileNewMs / renames;
+    state.counters["meanwhileOldMs"] = meanwhileOldMs / renames;
+    state.counters["meanwhileFoundNew"] = meanwhileFoundNew / renames;
+    state.counters["meanwhileFoundOld"] = meanwhileFoundOld / renames;
     state.counters["followMs"] = followMs / renames;
     state.counters["followCpuMs"] = followCpuMs / renames;
     state.counters["longestWaitMs"] = longestWait;
