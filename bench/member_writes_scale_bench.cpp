@@ -10,6 +10,8 @@
 #include <sqlcipher/sqlite3.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +28,8 @@
 #include "log_page_writes.h"
 #include "member_bench_organization.h"
 #include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/members/member_list_filters.h"
 
 namespace {
 
@@ -174,5 +179,105 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The member type all 200,000 members hold renamed in the settings (Student/STU and Pupil/PUP in
+// turn), then the members list searched in all fields. Reported: the rename's call ("renameMs");
+// the page of 25 with its count for the new name and the old one just after the rename's answer,
+// while the texts are written ("meanwhileNewMs", "meanwhileOldMs"; "meanwhileFoundNew",
+// "meanwhileFoundOld", over the runs); its members' texts following it ("followMs": from the
+// rename's answer until the texts are written, on the store's background work); the process's CPU
+// time meanwhile ("followCpuMs"); the longest another caller waited for the store meanwhile
+// ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and, once
+// followed, the page and count for the new name ("searchNewMs"; "foundNew", the fewest found:
+// every member) and the old one ("searchOldMs"; "foundOld", the most found: none). Arg 1, for
+// comparison: the rename as before renames were followed (the type's row written by one
+// statement, its note removed), after which the search still finds every member by the old name
+// and none by the new.
+void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
+    shelvora::bench::BenchStoreCopy copy(importedMemberWritesStore());
+    copy.readDashboardOnce("org-1", "lib-1");
+    copy.flushToDisk();
+    auto& store = *copy.store;
+    const bool followed = state.range(0) == 0;
+    const auto search = [&](const std::string& needle, long long& found) {
+        shelvora::members::MemberListFilters filters;
+        filters.search = needle;
+        const auto started = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(store.members().getMemberRows(std::nullopt, filters, {.limit = 25}));
+        found = store.members().countMemberRows(std::nullopt, filters);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    long long found = 0;
+    search("student", found);  // the session's first search prepares the full-text table
+    const char* names[][2] = {{"Pupil", "PUP"}, {"Student", "STU"}};
+    int renames = 0;
+    double renameMs = 0, followMs = 0, followCpuMs = 0, searchNewMs = 0, searchOldMs = 0, longestWait = 0;
+    double meanwhileNewMs = 0, meanwhileOldMs = 0, meanwhileFoundNew = 0, meanwhileFoundOld = 0;
+    long long foundNew = 0, foundOld = 0;
+    const auto cpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+        return ms(usage.ru_utime) + ms(usage.ru_stime);
+    };
+    for (auto _ : state) {
+        const char* name = names[renames % 2][0];
+        const char* code = names[renames % 2][1];
+        const char* oldName = names[(renames + 1) % 2][0];
+        ++renames;
+        std::atomic<bool> done = false;
+        std::atomic<double> waited = 0;
+        std::thread probe([&] {
+            while (!done) {
+                const auto asked = std::chrono::steady_clock::now();
+                store.withConnection([](shelvora::sqlite::Connection& db) { db.queryValue("SELECT 1 FROM tenants LIMIT 1"); });
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
+                if (ms > waited) waited = ms;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        const double cpuBefore = cpuMs();
+        const auto started = std::chrono::steady_clock::now();
+        if (followed) {
+            store.memberTypes().updateMemberTypeRow(
+                "type-1", {{"name", name}, {"code", code}, {"default_password_hash", "bv_pwd_v1:bench"}});
+        } else {
+            store.executeTransaction([&](shelvora::sqlite::Connection& db) {
+                db.execute("UPDATE member_types SET name = ?, code = ? WHERE id = 'type-1'", {name, code});
+                db.execute("DELETE FROM member_search_renames");
+            });
+        }
+        const auto answered = std::chrono::steady_clock::now();
+        meanwhileNewMs += search(name, found);
+        meanwhileFoundNew += static_cast<double>(found);
+        meanwhileOldMs += search(oldName, found);
+        meanwhileFoundOld += static_cast<double>(found);
+        store.members().awaitMemberSearchRenames();
+        const auto followed = std::chrono::steady_clock::now();
+        followCpuMs += cpuMs() - cpuBefore;
+        done = true;
+        probe.join();
+        longestWait = std::max(longestWait, waited.load());
+        renameMs += std::chrono::duration<double, std::milli>(answered - started).count();
+        followMs += std::chrono::duration<double, std::milli>(followed - answered).count();
+        searchNewMs += search(name, found);
+        foundNew = renames == 1 ? found : std::min(foundNew, found);
+        searchOldMs += search(oldName, found);
+        foundOld = std::max(foundOld, found);
+    }
+    state.counters["renameMs"] = renameMs / renames;
+    state.counters["meanwhileNewMs"] = meanwhileNewMs / renames;
+    state.counters["meanwhileOldMs"] = meanwhileOldMs / renames;
+    state.counters["meanwhileFoundNew"] = meanwhileFoundNew / renames;
+    state.counters["meanwhileFoundOld"] = meanwhileFoundOld / renames;
+    state.counters["followMs"] = followMs / renames;
+    state.counters["followCpuMs"] = followCpuMs / renames;
+    state.counters["longestWaitMs"] = longestWait;
+    state.counters["searchNewMs"] = searchNewMs / renames;
+    state.counters["searchOldMs"] = searchOldMs / renames;
+    state.counters["foundNew"] = static_cast<double>(foundNew);
+    state.counters["foundOld"] = static_cast<double>(foundOld);
+}
+BENCHMARK(BM_MemberTypeRenameAtTwoHundredThousand)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

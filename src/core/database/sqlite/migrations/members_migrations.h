@@ -28,4 +28,5 @@
     MIGRATION(MemberOpenInvoiceIndexMigration) \
     MIGRATION(MemberSearchTokenCountsMigration) \
     MIGRATION(MemberValueIndexOwnFieldsMigration) \
-    MIGRATION(MemberSearchKeysOneTreeMigration)
+    MIGRATION(MemberSearchKeysOneTreeMigration) \
+    MIGRATION(MemberSearchRenamedNamesMigration)

@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/membership_auto_renewal.h"
 #include "core/database/sqlite/modules/members/membership_fee.h"
@@ -35,6 +36,7 @@
 #include "core/services/image_compression_service.h"
 #include "core/services/profile_image_service.h"
 #include "core/utils/background_executor.h"
+#include "core/utils/background_shutdown.h"
 #include "core/utils/clock.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/iso_time.h"
@@ -236,6 +238,7 @@ void MemberModule::forgetPreparedMemberSearch() {
     std::lock_guard lock(_preparedMutex);
     _preparedSearchTenants.clear();
     _memberTablesReady = false;
+    _noRenamesNotedAt.reset();
 }
 
 }  // namespace shelvora
@@ -257,6 +260,7 @@ std::optional<std::string> MemberModule::preparedSearchOrganization(const std::o
 }
 
 bool MemberModule::prepareMemberSearch(const std::optional<std::string>& tenantId) {
+    followNotedMemberSearchRenames();
     // Prepared earlier this session: a read answers, with no write lock and no schema statement.
     if (preparedSearchOrganization(tenantId)) return true;
     // One preparation per organization at a time; a caller arriving meanwhile finds it done.
@@ -321,6 +325,7 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
                                               const members::MemberListFilters& filters,
                                               const members::MemberListPage& page) {
     requireMemberReader(_database);
+    followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
     auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
@@ -338,6 +343,7 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
 long long MemberModule::countMemberRows(const std::optional<std::string>& tenantId,
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
+    followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     struct Planned {
         long long count = 0;
@@ -385,6 +391,56 @@ void MemberModule::scheduleMemberRenewalMaintenance(const std::string& organizat
     });
 }
 
+bool MemberModule::memberSearchRenamesNoted() {
+    return _database.withConnection([&](sqlite::Connection& db) {
+        // Nothing noted (the usual case) holds until a row is written: a desk scan after a scan
+        // runs no statement for it, and after a write one look at a table of a few rows at most.
+        const auto mark = members::storeWriteMark(db);
+        {
+            std::lock_guard lock(_preparedMutex);
+            if (_noRenamesNotedAt == mark) return false;
+        }
+        const bool noted = members::memberSearchRenamesPending(db);
+        if (!noted) {
+            std::lock_guard lock(_preparedMutex);
+            _noRenamesNotedAt = mark;
+        }
+        return noted;
+    });
+}
+
+void MemberModule::followMemberSearchRenames() {
+    // One follow waits on the background work at a time; a rename meanwhile is taken by it.
+    if (_renamesFollowPosted.exchange(true)) return;
+    std::shared_ptr<BackgroundExecutor> executor;
+    {
+        std::lock_guard lock(_renewalMutex);
+        executor = _executor;
+    }
+    BackgroundExecutor& runner = executor ? *executor : _database.backgroundWork();
+    runner.post([this] {
+        _renamesFollowPosted = false;
+        try {
+            std::lock_guard lock(_renamesMutex);
+            members::refreshRenamedMemberSearch(_database, [] { return background_shutdown::requested(); });
+        } catch (const std::exception& error) {
+            SupportLogger::error("MemberModule", "Member search texts after a rename stopped", error.what());
+        }
+    });
+}
+
+void MemberModule::followNotedMemberSearchRenames() {
+    // A search never waits for the texts: it reads them as they stand (a renamed type's or plan's
+    // members still under the old names) until the background work has written them.
+    if (memberSearchRenamesNoted()) followMemberSearchRenames();
+}
+
+void MemberModule::awaitMemberSearchRenames() {
+    if (!memberSearchRenamesNoted()) return;
+    std::lock_guard lock(_renamesMutex);
+    members::refreshRenamedMemberSearch(_database);
+}
+
 void MemberModule::removeProfileImages(const std::vector<std::string>& paths) {
     if (!_removeProfileImage) return;
     for (const auto& path : paths) {
@@ -429,6 +485,7 @@ Json MemberModule::updateMemberProfileImageRow(std::string_view memberId, const 
 Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenantId,
                                          const members::MemberBatchDeleteRequest& request) {
     _database.requireCurrentActorPermission(kBatchDeletePermission);
+    if (request.sourceMode != "selected") followNotedMemberSearchRenames();
     const bool useFts = request.sourceMode != "selected" && members::memberSearchWantsFts(request.filters) &&
                         prepareMemberSearch(tenantId);
     const auto ids = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {

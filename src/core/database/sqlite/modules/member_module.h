@@ -12,8 +12,11 @@
 // period ends waits as a "scheduled" period that the member's next period step activates. The
 // full-text table's member_id is not indexed, so each member's row is found through
 // member_search_fts_keys (member id -> full-text rowid), made once from existing rows and kept by
-// every write, deletion and refill.
+// every write, deletion and refill. A renamed type or plan is noted by triggers and followed in its
+// members' search texts in short batches on the background work (member_search_renames); a search
+// meanwhile never waits for them.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -24,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -161,8 +165,19 @@ public:
                                                      const std::vector<std::string>& memberIds,
                                                      const std::vector<std::string>& emails);
 
-    // Makes the full-text table ready for the organization once; false when there is none.
+    // Makes the full-text table ready for the organization once; false when there is none. A
+    // renamed type or plan noted meanwhile is followed on the background work, not waited for.
     bool prepareMemberSearch(const std::optional<std::string>& tenantId);
+
+    // A member type or plan renamed (or given another code) leaves its members' search texts
+    // holding the old name until they are written again (members/member_search_renames).
+    // followMemberSearchRenames does that on the store's background work, without waiting;
+    // awaitMemberSearchRenames does what is left of it in the caller's call, each batch a
+    // transaction of its own, so that a search after it reads current texts (no search calls it:
+    // until the work ends a search reads the texts as they stand). One runs at a time; a caller
+    // arriving meanwhile waits for it and finds the work done.
+    void followMemberSearchRenames();
+    void awaitMemberSearchRenames();
 
 private:
     template <typename Work>
@@ -179,6 +194,8 @@ private:
     // Gives every member of the organization its full-text row, in short transactions.
     void fillMemberSearchInBatches(const std::string& organization);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
+    bool memberSearchRenamesNoted();
+    void followNotedMemberSearchRenames();
     void removeProfileImages(const std::vector<std::string>& paths);
 
     SqliteDatabase& _database;
@@ -192,6 +209,10 @@ private:
     std::map<std::string, std::chrono::system_clock::time_point> _renewalLastRun;
     bool _renewalPassesOn = false;
     std::shared_ptr<BackgroundExecutor> _executor;
+    std::mutex _renamesMutex;
+    // The store's write mark when no rename was noted (members::storeWriteMark), under _preparedMutex.
+    std::optional<std::pair<long long, unsigned>> _noRenamesNotedAt;
+    std::atomic<bool> _renamesFollowPosted = false;
     ImageFileRemover _removeProfileImage;
 };
 

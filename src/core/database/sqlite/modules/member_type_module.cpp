@@ -4,6 +4,8 @@
 
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_type_fields.h"
 #include "core/database/sqlite/modules/members/member_usage.h"
 #include "core/database/sqlite/modules/members/member_values.h"
@@ -198,6 +200,7 @@ auto MemberTypeModule::inMemberTypeTransaction(const Json& requestedTenant, Work
     std::invoke_result_t<Work, sqlite::Connection&, const std::string&, const std::string&> result{};
     _database.executeTransaction([&](sqlite::Connection& db) {
         ensureMemberTypeTables(db);
+        members::ensureMemberSearchRenameNotes(db);
         const std::optional<std::string> requested =
             requestedTenant.is_string() ? std::optional<std::string>(requestedTenant.get<std::string>()) : std::nullopt;
         const std::string organization =
@@ -230,9 +233,10 @@ Json MemberTypeModule::createMemberTypeRow(const Json& input) {
 Json MemberTypeModule::updateMemberTypeRow(std::string_view id, const Json& input) {
     _database.requireCurrentActorPermission("member_types.update");
     requireMemberTypeTextCaps(input);
-    return inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
-                                                                                const std::string& organization,
-                                                                                const std::string& now) {
+    bool renamed = false;
+    Json updated = inMemberTypeTransaction(input.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
+                                                                                       const std::string& organization,
+                                                                                       const std::string& now) {
         const auto stored = storedMemberType(db, organization, id);
         if (!stored) throw refusalError(RefusalCode::member_type_not_found);
         const Json before = serializeMemberType(db, *stored);
@@ -249,8 +253,12 @@ Json MemberTypeModule::updateMemberTypeRow(std::string_view id, const Json& inpu
                                          now);
         const Json after = serializeMemberType(db, *storedMemberType(db, organization, id));
         auditMemberType(_database, db, after, "UPDATE", before, after);
+        renamed = members::renamesMemberSearchText(before, after);
         return after;
     });
+    // The members' search texts hold the old name: they follow after the commit.
+    if (renamed) _database.members().followMemberSearchRenames();
+    return updated;
 }
 
 Json MemberTypeModule::updateMemberTypeStatusRow(std::string_view id, const std::string& status) {

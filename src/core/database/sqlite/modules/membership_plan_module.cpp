@@ -5,6 +5,8 @@
 
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/audit_module.h"
+#include "core/database/sqlite/modules/member_module.h"
+#include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/members/membership_plan_rows.h"
 #include "core/database/sqlite/modules/members/member_usage.h"
@@ -159,6 +161,7 @@ auto MembershipPlanModule::inPlanTransaction(const Json& requestedTenant, Work&&
     std::invoke_result_t<Work, sqlite::Connection&, const std::string&, const std::string&> result{};
     _database.executeTransaction([&](sqlite::Connection& db) {
         SqliteSchema::createMembershipPlanTables(db);
+        members::ensureMemberSearchRenameNotes(db);
         const std::optional<std::string> requested =
             requestedTenant.is_string() ? std::optional<std::string>(requestedTenant.get<std::string>()) : std::nullopt;
         const std::string organization = _database.currentActorTenantId()
@@ -209,9 +212,10 @@ Json MembershipPlanModule::createMembershipPlanRow(const Json& saveForm) {
 Json MembershipPlanModule::updateMembershipPlanRow(std::string_view id, const Json& saveForm) {
     _database.requireCurrentActorPermission("membership_plans.update");
     requirePlanTextCaps(saveForm);
-    return inPlanTransaction(saveForm.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
-                                                                            const std::string& organization,
-                                                                            const std::string& now) {
+    bool renamed = false;
+    Json updated = inPlanTransaction(saveForm.value("tenant_id", Json(nullptr)), [&](sqlite::Connection& db,
+                                                                                    const std::string& organization,
+                                                                                    const std::string& now) {
         const auto [stored, before] = accessiblePlan(_database, db, organization, id);
         const Json row = membershipPlanRow(saveForm, now, std::string(id), organization, stored["created_at"]);
         const auto libraries = validatedPlanLibraries(_database, db, organization, saveForm);
@@ -223,8 +227,12 @@ Json MembershipPlanModule::updateMembershipPlanRow(std::string_view id, const Js
         members::replacePlanRules(db, id, saveForm.value("rule_groups", Json(nullptr)), now);
         const Json after = reloadPlan(db, std::string(id));
         auditPlan(_database, db, after, "UPDATE", before, after);
+        renamed = members::renamesMemberSearchText(before, after);
         return after;
     });
+    // The members' search texts hold the old name: they follow after the commit.
+    if (renamed) _database.members().followMemberSearchRenames();
+    return updated;
 }
 
 Json MembershipPlanModule::updateMembershipPlanStatusRow(std::string_view id, const std::string& status) {

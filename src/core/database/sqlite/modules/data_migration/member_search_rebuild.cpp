@@ -219,19 +219,27 @@ BatchRead readBatch(sqlite::Connection& db, const std::string& organization, con
 }
 
 // The texts a member save would build for the batch's members, against what is stored.
-BatchWrites plannedWrites(const BatchRead& read, const std::string& organization) {
+BatchWrites plannedWrites(const BatchRead& read, const std::string& organization, const MemberTextRewrite& rewrite) {
     static const Json none = Json::object();
     BatchWrites writes;
     for (const auto& member : read.members) {
         const std::string& id = member.id;
         const auto type = read.types.find(member.typeId);
         const auto plan = read.plans.find(member.planId);
-        const auto values = read.fieldValues.find(id);
-        std::vector<std::string> pieces = member.pieces;
-        members::appendMemberSearchPieces(pieces, plan == read.plans.end() ? none : plan->second,
-                                          type == read.types.end() ? none : type->second,
-                                          values == read.fieldValues.end() ? Json::array() : values->second);
-        std::string text = members::joinMemberSearchPieces(pieces);
+        const Json& typeRow = type == read.types.end() ? none : type->second;
+        const Json& planRow = plan == read.plans.end() ? none : plan->second;
+        std::optional<std::string> rewritten;
+        if (rewrite) rewritten = rewrite(member.searchIndex, member.pieces, typeRow, planRow);
+        std::string text;
+        if (rewritten) {
+            text = std::move(*rewritten);
+        } else {
+            const auto values = read.fieldValues.find(id);
+            std::vector<std::string> pieces = member.pieces;
+            members::appendMemberSearchPieces(pieces, planRow, typeRow,
+                                              values == read.fieldValues.end() ? Json::array() : values->second);
+            text = members::joinMemberSearchPieces(pieces);
+        }
         if (member.searchIndex != text) writes.texts.emplace_back(id, text);
         if (!read.fullText) continue;
         const auto entry = read.stored.find(id);
@@ -325,10 +333,10 @@ std::pair<long long, long long> writeMark(sqlite::Connection& db) {
     return {wholeNumber(db, "SELECT total_changes()"), wholeNumber(db, "PRAGMA data_version")};
 }
 
-// A read-only connection to the store's file, keyed as the store is, for the batches' reads
-// without the store's lock; none for a store without a file, or when it cannot be opened (the
-// batches are then read under the lock).
-std::optional<sqlite::Connection> openBatchReader(SqliteDatabase& database) {
+
+}  // namespace
+
+std::optional<sqlite::Connection> openStoreReader(SqliteDatabase& database) {
     const auto file = database.databasePath();
     if (!file) return std::nullopt;
     try {
@@ -340,11 +348,9 @@ std::optional<sqlite::Connection> openBatchReader(SqliteDatabase& database) {
     }
 }
 
-}  // namespace
-
 void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organization,
                               const std::vector<std::string>& ids, const std::string& memberColumns, std::size_t batch,
-                              const std::function<void()>& batchWritten) {
+                              const std::function<void()>& batchWritten, const MemberTextRewrite& rewrite) {
     // A rebuild of one batch writes it in one transaction with the usual merges. A longer one
     // pauses the merges, and its transactions (batches and merge steps) commit without waiting
     // for the disk each time: a power loss midway loses at most its last batches, which it
@@ -372,7 +378,7 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
     // The mark is taken before the read, so a commit that came during the read or after it makes
     // the batch's transaction read it again.
     std::optional<sqlite::Connection> reader;
-    if (batched) reader = openBatchReader(database);
+    if (batched) reader = openStoreReader(database);
     for (std::size_t at = 0; at < ids.size();) {
         const bool logAnew = run && run->startsLogAnew();
         std::size_t size = std::min(ids.size() - at, pace ? pace->size() : ids.size());
@@ -392,9 +398,11 @@ void rebuildMemberSearchTexts(SqliteDatabase& database, const std::string& organ
             });
         }
         // Built without the store's lock.
-        BatchWrites writes = plannedWrites(read, organization);
+        BatchWrites writes = plannedWrites(read, organization, rewrite);
         inTransaction([&](sqlite::Connection& db) {
-            if (writeMark(db) != mark) writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization);
+            if (writeMark(db) != mark) {
+                writes = plannedWrites(readBatch(db, organization, slice, memberColumns), organization, rewrite);
+            }
             writeBatch(db, organization, writes);
         });
         if (pace && !logAnew) pace->held(lastHeld);

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/migrations/member_membership_periods_table.h"
 #include "core/database/sqlite/migrations/members_table.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
+#include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/sqlite_schema.h"
 
@@ -102,6 +103,7 @@ void ensureMemberTables(sqlite::Connection& db) {
         db.execute(memberValueIndexSql());
         createMemberSearchFts(db);
         ensureMemberSearchFtsKeys(db);
+        ensureMemberSearchRenameNotes(db);
     });
     // A pause left by a stopped rewrite is a row, not schema: looked at every time.
     endStoppedMemberSearchMergePause(db);
