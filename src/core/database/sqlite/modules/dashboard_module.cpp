@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_start.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -176,8 +177,7 @@ Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>&
         return dashboard::dashboardTalliesInPlace(db) && dashboard::walkingTallyGroups(db).empty();
     });
     if (toCount) {
-        _database.executeTransaction([](sqlite::Connection& db) {
-            dashboard::beginDashboardTallies(db);
+        dashboard::startDashboardTallies(_database, [](sqlite::Connection& db) {
             for (int range = 0; range < kInlineTallyRanges; ++range) {
                 if (!dashboard::walkDashboardTallies(db, kInlineTallyRows)) break;
             }
