@@ -2,7 +2,6 @@
 
 #include "core/database/sqlite/log_restart.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
-#include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/unflushed_transaction.h"
 
 namespace shelvora::dashboard {
@@ -21,10 +20,10 @@ void readWhatTheBeginReads(sqlite::Connection& aside) {
 }  // namespace
 
 bool startDashboardTallies(SqliteDatabase& database, const std::function<void(sqlite::Connection&)>& more) {
-    // Only a begin writes the schema and the tallies; a walk's short range alone is left as it was.
-    if (!database.withConnection([](sqlite::Connection& db) { return dashboardTalliesInPlace(db); })) {
-        sqlite::startLogAnewAside(database, readWhatTheBeginReads);
-    }
+    // First, so that the file's header and the schema the begin reads (a commit of another
+    // connection or a checkpoint that emptied the log drops the store connection's cache) come
+    // from the system's cache, not the disk, with the store held.
+    sqlite::startLogAnewAside(database, readWhatTheBeginReads);
     bool begun = false;
     sqlite::executeUnflushedTransaction(database, [&](sqlite::Connection& db) {
         begun = beginDashboardTallies(db);
