@@ -1,7 +1,8 @@
 // The dashboard tallies counted again on the full branch (1M copies, 200k members, filled through
 // the imports; branch_scale_store.h), as after an upgrade that changed a tally trigger. Goals: the
 // count in the background to its end within 10 s ("countSeconds"), with no wait for the store's
-// lock above 100 ms meanwhile ("longestLockWaitMs"); its figures equal to a whole recount in one
+// lock above 100 ms meanwhile ("longestLockWaitMs"; "longestWalkLockWaitMs" once the begin of the
+// count, "beginMs", is done; the label names what ran during the longest); its figures equal to a whole recount in one
 // transaction, whose time is reported too ("oneHoldRecountSeconds": how long an opening that
 // recounted at once would hold the store), and the processor time of the whole process during the
 // count ("countCpuSeconds"), with what the process read meanwhile: from the disk ("diskReadMb")
@@ -26,6 +27,7 @@
 #include "process_counters.h"
 #include "store_lock_probe.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_start.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/utils/background_executor.h"
 
@@ -81,15 +83,25 @@ void BM_BranchTallyRecount(benchmark::State& state) {
                 dropFromSystemCache(path);
             }
         }
+        // The log left for the count's first commits (a commit that finds it long copies it, with
+        // the store held).
+        const auto log = std::filesystem::path(copy.file().string() + "-wal");
+        state.counters["logMbBeforeCount"] =
+            std::filesystem::exists(log) ? static_cast<double>(std::filesystem::file_size(log)) / 1e6 : 0;
         state.ResumeTiming();
 
         const auto started = std::chrono::steady_clock::now();
         const double cpuBefore = processCpuSeconds();
         const long long diskBefore = bench::processIoBytes("read_bytes:");
         const long long readsBefore = bench::processIoBytes("syscr:");
+        std::string heldBy;
         {
             bench::LockWaitProbe probe(store);
-            store.executeTransaction([](Connection& db) { dashboard::beginDashboardTallies(db); });
+            bench::SlowStatementTrace trace(store, std::chrono::milliseconds(10));
+            // As the dashboard and the desk begin it.
+            dashboard::startDashboardTallies(store);
+            state.counters["beginMs"] = bench::branch_scale::branchSecondsSince(started) * 1000;
+            bench::LockWaitProbe walkProbe(store);
             auto executor = std::make_shared<ThreadBackgroundExecutor>("bench tally recount");
             auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store, executor);
             walker->start();
@@ -106,6 +118,15 @@ void BM_BranchTallyRecount(benchmark::State& state) {
             walker->stop();
             executor->waitUntilIdle();
             state.counters["longestLockWaitMs"] = probe.longest();
+            state.counters["longestWalkLockWaitMs"] = walkProbe.longest();
+            // What ran on the store while the longest wait lasted, and the slowest statements.
+            const auto waited = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double, std::milli>(probe.longest()));
+            heldBy = "longest wait at " +
+                     std::to_string(std::chrono::duration<double>(probe.longestAsked() - started).count()) +
+                     " s of the count, during it: " +
+                     bench::SlowStatementTrace::summaryOf(trace.within(probe.longestAsked(), probe.longestAsked() + waited)) +
+                     "; slowest: " + trace.summary(4);
         }
 
         state.PauseTiming();
@@ -116,7 +137,7 @@ void BM_BranchTallyRecount(benchmark::State& state) {
         state.counters["oneHoldRecountSeconds"] = bench::branch_scale::branchSecondsSince(oneHold);
         const std::string recounted = branchTallyRows(store);
         if (walked != recounted) state.SkipWithError("the background count differs from a recount in one go");
-        if (kept != recounted) state.SetLabel("the kept store's tallies differ from a recount");
+        state.SetLabel((kept != recounted ? "the kept store's tallies differ from a recount; " : "") + heldBy);
         store.close();
         state.ResumeTiming();
     }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -82,6 +83,7 @@ public:
         double ms = 0;
         std::string sql;
         bool otherThread = false;  // not the thread that made the trace
+        std::chrono::steady_clock::time_point ended;  // when the engine timed its end
     };
 
     SlowStatementTrace(SqliteDatabase& store, std::chrono::milliseconds threshold)
@@ -103,11 +105,23 @@ public:
         if (sorted.size() > count) sorted.resize(count);
         return sorted;
     }
+    // Those that ran at some time within [from, to], slowest first: what held the store while
+    // another screen waited then.
+    std::vector<Statement> within(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) const {
+        std::vector<Statement> found;
+        for (const auto& statement : slowest(std::numeric_limits<std::size_t>::max())) {
+            const auto began = statement.ended - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                     std::chrono::duration<double, std::milli>(statement.ms));
+            if (began <= to && statement.ended >= from) found.push_back(statement);
+        }
+        return found;
+    }
     // One line: the slowest few, each as its time and the start of its text ("[other thread]"
     // after those of another thread than the trace's).
-    std::string summary(std::size_t count = 3) const {
+    std::string summary(std::size_t count = 3) const { return summaryOf(slowest(count)); }
+    static std::string summaryOf(const std::vector<Statement>& statements) {
         std::string line;
-        for (const auto& statement : slowest(count)) {
+        for (const auto& statement : statements) {
             char figure[32];
             std::snprintf(figure, sizeof figure, "%.1f ms ", statement.ms);
             line += (line.empty() ? "" : "; ") + std::string(figure) + statement.sql.substr(0, 70) +
@@ -123,7 +137,8 @@ private:
         if (ns < self->_thresholdNs) return 0;
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
         std::lock_guard lock(self->_mutex);
-        self->_slow.push_back({static_cast<double>(ns) / 1e6, sql ? sql : "", std::this_thread::get_id() != self->_owner});
+        self->_slow.push_back({static_cast<double>(ns) / 1e6, sql ? sql : "", std::this_thread::get_id() != self->_owner,
+                               std::chrono::steady_clock::now()});
         return 0;
     }
 

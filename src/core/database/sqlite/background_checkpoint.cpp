@@ -7,6 +7,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "core/database/sqlite/log_restart.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/database/sqlite/unflushed_transaction.h"
@@ -54,41 +55,7 @@ void BackgroundCheckpoint::wait() {
 bool BackgroundCheckpoint::startLogAnew() {
     if (_running.valid() || _underLock || !_aside || !_wholeCopy) return false;
     _wholeCopy = false;
-    try {
-        // The commit need not reach the disk (it changes nothing); the new header's flush the
-        // engine makes at every level but OFF. Checkpoints flush fully again afterwards.
-        _aside->execute("PRAGMA synchronous = NORMAL");
-        // Another connection writing is never waited for: the store's commit then starts the log.
-        sqlite3_busy_timeout(_aside->handle(), 0);
-        struct AsBefore {
-            Connection& aside;
-            ~AsBefore() {
-                sqlite3_busy_timeout(aside.handle(), Connection::kBusyTimeoutMilliseconds);
-                try {
-                    aside.execute("PRAGMA synchronous = FULL");
-                } catch (const std::exception&) {
-                    // Only a broken connection refuses it; its next checkpoint fails and runs under the lock.
-                }
-            }
-        } asBefore{*_aside};
-        // IMMEDIATE: the log's write lock before anything is read, so that the version below is
-        // the one rewritten.
-        _aside->execute("BEGIN IMMEDIATE");
-        try {
-            // The smallest write there is: the stored version rewritten unchanged. The engine
-            // starts the log anew at the first write after a copy of all of it, with no reader
-            // in the way.
-            const auto version = _aside->queryValue("PRAGMA user_version");
-            _aside->execute("PRAGMA user_version = " + std::to_string(version ? version->toJson().get<long long>() : 0));
-            _aside->execute("COMMIT");
-        } catch (const std::exception&) {
-            _aside->execute("ROLLBACK");
-            return false;
-        }
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return commitNothingAside(*_aside);
 }
 
 void BackgroundCheckpoint::checkpointAside() {

@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_period.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_start.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -172,16 +173,21 @@ Json DashboardModule::getDashboardOverviewData(const std::optional<std::string>&
     // (DashboardTallyWalker) and its figures read as counting until it is done. The check is the
     // connection's kept schema names.
     // Each overview also walks a few short ranges itself, so that a small library is counted at once.
-    const bool toCount = !_database.withConnection([](sqlite::Connection& db) {
-        return dashboard::dashboardTalliesInPlace(db) && dashboard::walkingTallyGroups(db).empty();
+    bool inPlace = true;
+    bool walking = false;
+    _database.withConnection([&](sqlite::Connection& db) {
+        inPlace = dashboard::dashboardTalliesInPlace(db);
+        walking = !dashboard::walkingTallyGroups(db).empty();
     });
-    if (toCount) {
-        _database.executeTransaction([](sqlite::Connection& db) {
-            dashboard::beginDashboardTallies(db);
-            for (int range = 0; range < kInlineTallyRanges; ++range) {
-                if (!dashboard::walkDashboardTallies(db, kInlineTallyRows)) break;
-            }
-        });
+    const auto walkInline = [](sqlite::Connection& db) {
+        for (int range = 0; range < kInlineTallyRanges; ++range) {
+            if (!dashboard::walkDashboardTallies(db, kInlineTallyRows)) break;
+        }
+    };
+    if (!inPlace) {
+        dashboard::startDashboardTallies(_database, walkInline);
+    } else if (walking) {
+        _database.executeTransaction(walkInline);
     }
 
     Json overview;

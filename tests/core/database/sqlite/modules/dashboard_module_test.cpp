@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 #include "core/database/sqlite/modules/staff_store_fixture.h"
+#include "core/database/sqlite/database_flush_count.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/utils/background_executor.h"
@@ -790,6 +791,62 @@ TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinc
     forgetTallies();
     store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
     EXPECT_EQ(tallies(), walked);
+}
+
+
+// A count begun by the overview or the desk summary just after the log was emptied (the commit
+// that starts a new log flushes its header) flushes nothing of the store's log with the store
+// held: the log is started anew on a connection of its own and the begin's commit does not wait
+// for the disk. A plain transaction beginning it flushes the store's log, which the test tells
+// apart. The counts walked afterwards equal a recount in one go.
+TEST_F(DashboardModuleTest, ACountBegunAfterTheLogWasEmptiedFlushesNothingOfTheStoresLog) {
+    addHolding("H1", "book");
+    addCopiesOfH1(4000);  // more than the overview walks itself
+    addMember("M1");
+    addEvents("issue", 2, "2026-01-01T02:00:00.000Z");
+    struct Case {
+        const char* begins;
+        std::function<void()> begin;
+        bool flushesTheStoresLog;
+    };
+    const std::vector<Case> cases = {
+        {"a plain transaction", [&] { store().executeTransaction([](sqlite::Connection& db) { dashboard::beginDashboardTallies(db); }); }, true},
+        {"the overview", [&] { overview(); }, false},
+        {"the desk summary", [&] { store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A"); }, false},
+    };
+    store().close();
+    {
+        // The store's connection is opened again through it, and closed before it goes.
+        testing::DatabaseFlushCount flushes;
+        store().init();
+        signInAdministrator(kOrg);
+        overview();  // the dashboard's own indexes, made once
+        for (const auto& step : cases) {
+            SCOPED_TRACE(step.begins);
+            forgetTallies();
+            rows("PRAGMA wal_checkpoint(TRUNCATE)");
+            store().withConnection([&](sqlite::Connection& db) {
+                sqlite3_file* log = nullptr;
+                ASSERT_EQ(sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log), SQLITE_OK);
+                flushes.watch(log);
+            });
+            const int before = flushes.watchedFlushes();
+            step.begin();
+            EXPECT_EQ(flushes.watchedFlushes() > before, step.flushesTheStoresLog);
+            EXPECT_FALSE(rows("SELECT tally_group FROM dashboard_tally_walk").empty());
+            bool more = true;
+            while (more) {
+                store().executeTransaction([&](sqlite::Connection& db) { more = dashboard::walkDashboardTallies(db, 200); });
+            }
+            const Json walked = tallies();
+            EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 4000);
+            forgetTallies();
+            store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+            EXPECT_EQ(tallies(), walked);
+        }
+        store().close();
+    }
+    store().init();
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_tally_start.h"
 #include "core/database/sqlite/modules/notification_management_module.h"
 #include "core/database/sqlite/sqlite_database.h"
-#include "core/database/sqlite/unflushed_transaction.h"
 #include "core/utils/support_logger.h"
 #include "core/utils/text.h"
 #include "core/utils/zone_time.h"
@@ -110,12 +110,9 @@ Json CirculationStore::getCirculationManagerSummary(const std::string& tenantId,
     // The member and copy tallies the counts below read. The check is the connection's cached
     // schema names; a missing group is only begun here (its count walks in the background, see
     // walkDashboardTallies), and its figures read as counting until it is done.
-    // The begun tallies need not reach the disk before the summary answers: lost with a power cut,
-    // they are only begun again by the next summary, and the next commit that flushes keeps them.
-    // The flush is what a busy disk makes slow, under the store's lock.
+    // The begin waits for no flush of the disk with the store held (startDashboardTallies).
     if (!_database.withConnection([](sqlite::Connection& db) { return dashboard::dashboardTalliesInPlace(db); })) {
-        sqlite::executeUnflushedTransaction(_database,
-                                            [](sqlite::Connection& db) { dashboard::beginDashboardTallies(db); });
+        dashboard::startDashboardTallies(_database);
     }
     const std::vector<std::string> counting =
         _database.withConnection([](sqlite::Connection& db) { return dashboard::walkingTallyGroups(db); });

@@ -496,6 +496,12 @@ bool beginDashboardTallies(sqlite::Connection& db) {
     return begun;
 }
 
+std::vector<std::string> dashboardTallyTables() {
+    std::vector<std::string> tables = {"dashboard_tally_walk"};
+    for (const auto& group : tallyGroups()) tables.insert(tables.end(), group.tallies.begin(), group.tallies.end());
+    return tables;
+}
+
 std::vector<std::string> walkingTallyGroups(sqlite::Connection& db) {
     std::vector<std::string> walking;
     if (!db.tableExists("dashboard_tally_walk")) return walking;

@@ -54,6 +54,8 @@ void ensureDashboardTallies(sqlite::Connection& db);
 // written meanwhile is counted once: by its trigger when it lies within the mark, else when walked.
 // begin answers whether it began any group.
 bool beginDashboardTallies(sqlite::Connection& db);
+// Every table of the tallies and of their walks, whether the store has it or not.
+std::vector<std::string> dashboardTallyTables();
 // The groups ("copies", "members", "events") whose count is under way.
 std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
 // Counts up to `rows` rowids of the first group under way; false once none remains. With `spent`,
