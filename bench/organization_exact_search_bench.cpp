@@ -1,8 +1,9 @@
 // An exact identifier searched in the accession register (and the collections list) across the
-// whole organization (no library chosen), as an administrator does, on a private copy of the bulk import's store (250k
-// holdings, 600k copies in four libraries, never analysed), every copy numbered. Three copies in
-// three libraries carry the searched accession number and barcode. Goal: the read is bounded by the value, not by the
-// organization's copies: a few pages, whatever the size of the store.
+// whole organization (no library chosen), as an administrator does, on a private copy of the bulk
+// import's store (250k holdings, 600k copies in four libraries, never analysed), every copy
+// numbered and every record with an ISBN. Three copies in three libraries carry the searched
+// accession number and barcode. Goal: the read is bounded by the value, not by the organization's
+// copies or holdings: a few pages, whatever the size of the store.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -34,6 +35,8 @@ struct ExactSearchStore : bench::BenchStoreCopy {
             // index of the numbered copies would otherwise hold only the three searched for.
             sqlite::Transaction numbering(db);
             db.execute("UPDATE copies SET accession_number = 'A-' || rowid WHERE accession_number IS NULL");
+            // Every record carries an ISBN-13, so that the ISBNs' common prefix is in every holding's text.
+            db.execute("UPDATE catalogs SET isbn_13 = printf('978%010d', rowid) WHERE isbn_13 IS NULL");
             numbering.commit();
             for (const char* library : {"L1", "L2", "L3"}) {
                 const auto copy = db.queryValue(
@@ -50,8 +53,15 @@ struct ExactSearchStore : bench::BenchStoreCopy {
                            {kAccession, id});
             }
         });
+        store->withConnection([&](sqlite::Connection& db) {
+            isbn = db.queryValue("SELECT c.isbn_13 FROM library_catalogs lc JOIN catalogs c ON c.id = lc.catalog_id "
+                                 "ORDER BY lc.rowid LIMIT 1 OFFSET 1000")
+                       ->toJson()
+                       .get<std::string>();
+        });
         flushToDisk();
     }
+    std::string isbn;
     static ExactSearchStore& instance() {
         static ExactSearchStore kept;
         return kept;
@@ -94,14 +104,14 @@ void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterExactSearchAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The collections list's first page and count of the same exact accession number.
-void BM_ListExactAccessionAcrossTheOrganization(benchmark::State& state) {
+// The collections list's first page and count of one exact search across the organization.
+void runListExactSearch(benchmark::State& state, const std::string& field, const std::string& value) {
     auto& bench = ExactSearchStore::instance();
     collection::CollectionItemPageRequest request;
     request.tenantId = kTenant;
     request.limit = 25;
-    request.filter.search = kAccession;
-    request.filter.searchField = "accession";
+    request.filter.search = value;
+    request.filter.searchField = field;
     request.filter.searchMatch = "exact";
     auto& list = bench.store->collectionItems().itemList();
     pagesAsked(*bench.store);
@@ -115,6 +125,18 @@ void BM_ListExactAccessionAcrossTheOrganization(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
     state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
+
+// The collections list's first page and count of the same exact accession number.
+void BM_ListExactAccessionAcrossTheOrganization(benchmark::State& state) {
+    runListExactSearch(state, "accession", kAccession);
+}
 BENCHMARK(BM_ListExactAccessionAcrossTheOrganization)->Unit(benchmark::kMillisecond);
+
+// The collections list's first page and count of one record's exact ISBN-13 (0) or the same value
+// as an identifier (1).
+void BM_ListExactIsbnAcrossTheOrganization(benchmark::State& state) {
+    runListExactSearch(state, state.range(0) == 0 ? "isbn13" : "identifier", ExactSearchStore::instance().isbn);
+}
+BENCHMARK(BM_ListExactIsbnAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -169,19 +169,30 @@ constexpr const char* kHoldingSearchHits =
     "SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON hst.id = "
     "holding_search_fts.rowid WHERE holding_search_fts MATCH ?";
 
+// The fields whose every option compares a value the holding's text holds (its scoped ISBNs, copy
+// identifiers and search index row) and never the library's name.
+bool searchesHoldingTextOnly(const std::string& field) {
+    return field == "isbn13" || field == "isbn10" || field == "identifier";
+}
+
 }  // namespace
 
 std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
     const std::string lowered = loweredSearch(filter);
+    WhereParts candidates;
+    if (!lowered.empty() && searchesHoldingTextOnly(searchFieldOf(filter))) {
+        const auto phrase = holdingSearchPhrase(lowered);
+        if (!phrase) return std::nullopt;
+        candidates.sql = "lc.id IN (" + std::string(kHoldingSearchHits) + ")";
+        candidates.args.emplace_back(*phrase);
+        return candidates;
+    }
     const auto phrase = allFieldsSearchPhrase(filter, lowered);
     if (!phrase) return std::nullopt;
-    WhereParts candidates;
-    candidates.sql =
-        "lc.id IN (SELECT hst.library_catalog_id FROM holding_search_fts INNER JOIN holding_search_text hst ON "
-        "hst.id = holding_search_fts.rowid WHERE holding_search_fts MATCH ? UNION ALL SELECT named_lc.id FROM "
-        "library_catalogs named_lc WHERE named_lc.tenant_id = ? AND named_lc.library_id IN (SELECT named.id FROM "
-        "libraries named WHERE " +
-        searchTermOf(filter, lowered).match("named.name") + ") AND named_lc.deleted_at IS NULL)";
+    candidates.sql = "lc.id IN (" + std::string(kHoldingSearchHits) +
+                     " UNION ALL SELECT named_lc.id FROM library_catalogs named_lc WHERE named_lc.tenant_id = ? AND "
+                     "named_lc.library_id IN (SELECT named.id FROM libraries named WHERE " +
+                     searchTermOf(filter, lowered).match("named.name") + ") AND named_lc.deleted_at IS NULL)";
     candidates.args.emplace_back(*phrase);
     candidates.args.emplace_back(tenantId);
     candidates.args.emplace_back(searchTermOf(filter, lowered).argument);
@@ -440,6 +451,11 @@ bool collectionSearchNamesHoldings(const CollectionListFilter& filter) {
     const std::string field = searchFieldOf(filter);
     return !loweredSearch(filter).empty() && normalizedCollectionSearchMatch(filter.searchMatch) == "exact" &&
            (field == "accession" || field == "barcode" || field == "rfid");
+}
+
+bool collectionSearchCandidatesAreFew(const CollectionListFilter& filter) {
+    return normalizedCollectionSearchMatch(filter.searchMatch) == "exact" &&
+           searchesHoldingTextOnly(searchFieldOf(filter));
 }
 
 std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,

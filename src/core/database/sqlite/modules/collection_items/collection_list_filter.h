@@ -46,9 +46,10 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
                                const std::optional<std::vector<std::string>>& accessibleLibraryIds,
                                const std::string& organizationToday);
 
-// For an "all fields" search of three or more characters: "lc.id IN (...)", a set of holdings that
-// holds every holding the search condition can match (the text index finds the term, or the
-// holding of the organization's library whose name matches), and its arguments. It narrows the rows the search condition is
+// For an "all fields", ISBN or identifier search of three or more characters: "lc.id IN (...)", a
+// set of holdings that holds every holding the search condition can match (the text index finds the
+// term, or, for "all fields", the holding of the organization's library whose name matches), and
+// its arguments. It narrows the rows the search condition is
 // tested on; it never replaces that condition. None for other searches.
 std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId);
 
@@ -111,5 +112,9 @@ std::string selectFromAllLibraries(std::string_view columns, bool joinSearchInde
 // an exact value: its holdings come from the identifiers' value index, a few ids, and the
 // organization's holdings are never walked to check each against them.
 bool collectionSearchNamesHoldings(const CollectionListFilter& filter);
+// Whether the filter searches an ISBN or the identifiers for an exact value: its text index
+// candidates are the few holdings that hold the value, so once the search is narrowed to them
+// they are read by their ids, not found by walking the organization's holdings.
+bool collectionSearchCandidatesAreFew(const CollectionListFilter& filter);
 
 }  // namespace shelvora::collection

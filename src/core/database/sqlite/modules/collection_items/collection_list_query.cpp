@@ -79,24 +79,30 @@ std::optional<std::vector<std::string>> accessibleLibraries(SqliteDatabase& data
 // the candidates would.
 constexpr int kSortedCandidateLimit = 5000;
 
-// Narrows an all-libraries "all fields" search to the holdings its text index names. A page does so
-// only while the candidates are few enough to sort; a count always does.
-void narrowToSearchCandidates(sqlite::Connection& db, WhereParts& where, const std::string& tenantId,
+// Narrows an all-libraries "all fields", ISBN or identifier search to the holdings its text index
+// names. A page does so only while the candidates are few enough to sort; a count always does.
+// Returns whether the search's holdings are then named by their ids (selectFromAllLibraries'
+// byHoldingKeys): an exact identifier of the copies, or an exact ISBN or identifier so narrowed.
+bool narrowToSearchCandidates(sqlite::Connection& db, WhereParts& where, const std::string& tenantId,
                               const CollectionListFilter& filter, bool forPage) {
+    const bool named = collectionSearchNamesHoldings(filter);
     auto candidates = collectionSearchCandidates(filter, tenantId);
-    if (!candidates || !holdingSearchTextExists(db)) return;
+    if (!candidates || !holdingSearchTextExists(db)) return named;
     if (forPage) {
         sqlite::Params args = candidates->args;
         args.insert(args.begin(), tenantId);
         args.emplace_back(kSortedCandidateLimit);
-        const auto found = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM library_catalogs lc WHERE lc.tenant_id = ? "
-                                         "AND lc.deleted_at IS NULL AND " +
+        // The candidates are read by their ids (at most the limit of them), never found by walking
+        // the organization's holdings.
+        const auto found = db.queryValue("SELECT COUNT(*) FROM (SELECT 1 FROM library_catalogs lc WHERE "
+                                         "+lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
                                              candidates->sql + " LIMIT ?)",
                                          args);
-        if (!found || found->toJson().get<long long>() >= kSortedCandidateLimit) return;
+        if (!found || found->toJson().get<long long>() >= kSortedCandidateLimit) return named;
     }
     where.sql += " AND " + candidates->sql;
     for (auto& arg : candidates->args) where.args.push_back(std::move(arg));
+    return named || collectionSearchCandidatesAreFew(filter);
 }
 
 // Narrows one library's "all fields" search to its candidates while both text indexes exist and the
@@ -162,7 +168,8 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
     return _database.withConnection([&](sqlite::Connection& db) {
         const CalendarDate day = today(db);
         auto where = collectionItemWhere(request.filter, accessible, periodicalFormatDate(day));
-        if (libraryId.empty()) narrowToSearchCandidates(db, where, tenantId, request.filter, true);
+        const bool byHoldingKeys =
+            libraryId.empty() && narrowToSearchCandidates(db, where, tenantId, request.filter, true);
         const bool limited = request.limit > 0;
         const int limit = limited ? std::clamp(request.limit, 1, kPageLimit) : -1;
         const int offset = std::max(request.offset, 0);
@@ -185,7 +192,7 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
         if (libraryId.empty()) {
             sql = selectFromAllLibraries(std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns, joinIndex,
                                          false, titleWalk && holdingTitleIndexExists(db),
-                                         collectionSearchNamesHoldings(request.filter));
+                                         byHoldingKeys);
             args.emplace_back(tenantId);
         } else {
             const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, request.filter);
@@ -307,8 +314,8 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
         } else {
             auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));
             if (libraryId.empty()) {
-                narrowToSearchCandidates(db, where, tenantId, filter, false);
-                sql = selectFromAllLibraries("COUNT(*) AS count", true, true, false, collectionSearchNamesHoldings(filter));
+                const bool byHoldingKeys = narrowToSearchCandidates(db, where, tenantId, filter, false);
+                sql = selectFromAllLibraries("COUNT(*) AS count", true, true, false, byHoldingKeys);
                 args.emplace_back(tenantId);
             } else {
                 const auto narrowing = narrowSelectedLibrarySlots(db, tenantId, libraryId, filter);
@@ -342,8 +349,8 @@ std::vector<std::string> CollectionListQuery::getCollectionItemIds(const std::st
         std::string sql;
         sqlite::Params args;
         if (libraryId.empty()) {
-            narrowToSearchCandidates(db, where, tenantId, filter, false);
-            sql = selectFromAllLibraries("lc.id AS id", joinIndex, false, false, collectionSearchNamesHoldings(filter));
+            const bool byHoldingKeys = narrowToSearchCandidates(db, where, tenantId, filter, false);
+            sql = selectFromAllLibraries("lc.id AS id", joinIndex, false, false, byHoldingKeys);
             args.emplace_back(tenantId);
             sql += " " + where.sql + " ORDER BY lc.id ASC";
         } else {

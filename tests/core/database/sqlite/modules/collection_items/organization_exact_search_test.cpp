@@ -35,6 +35,21 @@ protected:
         qr["qrCode"] = "QR-7";
         Json own = payload("Own", {"L1"}, Json::array({qr, copyRow("ACC-9")}));
         creation().createCollectionItemRow(own);
+        // Records by ISBN: one held by both libraries (its ISBNs typed hyphenated, the ISBN-10 with a
+        // lower-case check digit); one whose L2 holding overrides its ISBN-13;
+        // one whose L2 holding is deleted.
+        const auto create = [this](Json item) { creation().createCollectionItemRow(item); };
+        create(withIsbns(payload("Isbn", {"L1", "L2"}, copyRows(1, "I-")),
+                                                     "978-0-306-40615-7", "0-8044-2957-x"));
+        create(withIsbns(payload("Override", {"L1", "L2"}, copyRows(1, "O-")),
+                                                     "9781111111110", ""));
+        exec("UPDATE library_catalogs SET local_metadata_json = '{\"dataFields\":{\"basic\":{\"isbn13\":"
+             "\"978-2222222229\"}}}' WHERE library_id = 'L2' AND catalog_id = (SELECT id FROM catalogs WHERE "
+             "primary_title = 'Override')");
+        create(withIsbns(payload("Dropped", {"L1", "L2"}, copyRows(1, "D-")),
+                                                     "9783333333336", ""));
+        exec("UPDATE library_catalogs SET deleted_at = '2026-06-01T00:00:00Z' WHERE library_id = 'L2' AND "
+             "catalog_id = (SELECT id FROM catalogs WHERE primary_title = 'Dropped')");
         for (int i = 1; i <= 6; ++i) {
             Json filler = payload("Filler " + std::to_string(i), {"L1", "L2"}, copyRows(2, "F" + std::to_string(i) + "-"));
             creation().createCollectionItemRow(filler);
@@ -50,6 +65,12 @@ protected:
         return row;
     }
 
+    static Json withIsbns(Json item, const std::string& isbn13, const std::string& isbn10) {
+        if (!isbn13.empty()) item["dataFields"]["basic"]["isbn13"] = isbn13;
+        if (!isbn10.empty()) item["dataFields"]["basic"]["isbn10"] = isbn10;
+        return item;
+    }
+
     static collection::AccessionRegisterRequest exact(const std::string& field, const std::string& value,
                                                       const std::string& library = "") {
         collection::AccessionRegisterRequest request;
@@ -61,27 +82,52 @@ protected:
         return request;
     }
 
-    static collection::CollectionListFilter listed(const std::string& field, const std::string& value) {
+    static collection::CollectionListFilter listed(const std::string& field, const std::string& value,
+                                                   const std::string& library = "") {
         collection::CollectionListFilter filter;
         filter.search = value;
         filter.searchField = field;
         filter.searchMatch = "exact";
+        if (!library.empty()) filter.libraryId = library;
         return filter;
     }
 
-    // "<library>:<title>" of each holding the list finds, sorted, and its count.
+    // "<library>:<title>" of each holding the list finds, sorted, and its count; a row of one
+    // library's list without a holding (the organization's record) is "<library>:record".
     std::pair<std::vector<std::string>, long long> holdings(const collection::CollectionListFilter& filter) {
         auto& list = collectionItems().itemList();
         std::vector<std::string> found;
         for (const auto& id : list.getCollectionItemIds(kTenant, filter, 100, 0)) {
-            found.push_back(row("SELECT lc.library_id || ':' || c.primary_title AS name FROM library_catalogs lc JOIN "
-                                "catalogs c ON c.id = lc.catalog_id WHERE lc.id = ?",
-                                {id})
-                                ->at("name")
-                                .get<std::string>());
+            const auto named = row("SELECT lc.library_id || ':' || c.primary_title AS name FROM library_catalogs lc "
+                                   "JOIN catalogs c ON c.id = lc.catalog_id WHERE lc.id = ?",
+                                   {id});
+            found.push_back(named ? named->at("name").get<std::string>() : filter.libraryId.value_or("") + ":record");
         }
         std::sort(found.begin(), found.end());
         return {found, list.countCollectionItemRows(kTenant, filter)};
+    }
+
+    // The plans that walk a whole organization or table among the list's page, count and ids of an
+    // exact search that finds two holdings, of the statements naming one of `markers`.
+    std::vector<std::string> listReadFaults(const std::string& field, const std::string& value,
+                                            const std::vector<std::string>& markers) {
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            collection::CollectionItemPageRequest request;
+            request.tenantId = kTenant;
+            request.limit = 25;
+            request.filter = listed(field, value);
+            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(), 2U);
+            EXPECT_EQ(holdings(listed(field, value)).second, 2);
+            statements = recorded.statements();
+        }
+        testing::keepStatementsNaming(statements, markers);
+        EXPECT_GE(statements.size(), 3U);
+        const std::set<std::string> tables = {"copies", "library_catalogs", "catalogs"};
+        auto faults = testing::wholeOrganizationReads(store(), statements, tables);
+        for (auto& scan : testing::wholeTableScans(store(), statements, tables)) faults.push_back(scan);
+        return faults;
     }
 
     // "<library>:<accession number>" of each row, in the register's order, and the total.
@@ -176,21 +222,58 @@ TEST_F(OrganizationExactSearchTest, AnExactIdentifierIsReadByItsValueNotByTheOrg
     // The list's page, count and ids of the holdings with a copy of that value.
     for (const auto& [field, value] : {std::pair{"accession", "ACC-7"}, {"barcode", "BC-7"}, {"rfid", "RF-7"}}) {
         SCOPED_TRACE(std::string("list ") + field);
-        std::vector<std::string> statements;
-        {
-            const testing::StatementTrace recorded(store());
-            collection::CollectionItemPageRequest request;
-            request.tenantId = kTenant;
-            request.limit = 25;
-            request.filter = listed(field, value);
-            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(), 2U);
-            EXPECT_EQ(holdings(listed(field, value)).second, 2);
-            statements = recorded.statements();
-        }
-        testing::keepStatementsNaming(statements, {"ci.value"});
-        EXPECT_GE(statements.size(), 3U);
-        auto faults = testing::wholeOrganizationReads(store(), statements, tables);
-        for (auto& scan : testing::wholeTableScans(store(), statements, tables)) faults.push_back(scan);
+        const auto faults = listReadFaults(field, value, {"ci.value"});
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
+}
+
+// The list's exact ISBN and identifier searches find the holdings whose scoped value (the holding's
+// override, else its record's ISBN) equals the search, letter case aside; hyphens are compared as
+// stored. A deleted holding is never found; one library's list shows the record it does not hold.
+TEST_F(OrganizationExactSearchTest, AnExactIsbnFindsTheHoldingsWhoseScopedValueItIs) {
+    const struct {
+        const char* field;
+        const char* value;
+        const char* library;
+        std::vector<std::string> holdings;
+    } cases[] = {
+        {"isbn13", "978-0-306-40615-7", "", {"L1:Isbn", "L2:Isbn"}},
+        {"isbn13", "9780306406157", "", {}},
+        {"isbn13", "978-0-306-40615", "", {}},
+        {"isbn10", "0-8044-2957-X", "", {"L1:Isbn", "L2:Isbn"}},
+        {"isbn10", "0-8044-2957-x", "", {"L1:Isbn", "L2:Isbn"}},
+        {"isbn10", "080442957x", "", {}},
+        {"isbn13", "9781111111110", "", {"L1:Override"}},
+        {"isbn13", "978-2222222229", "", {"L2:Override"}},
+        {"isbn13", "9782222222229", "", {}},
+        {"isbn13", "9783333333336", "", {"L1:Dropped"}},
+        {"identifier", "978-0-306-40615-7", "", {"L1:Isbn", "L2:Isbn"}},
+        {"identifier", "0-8044-2957-X", "", {"L1:Isbn", "L2:Isbn"}},
+        {"identifier", "978-2222222229", "", {"L2:Override"}},
+        {"identifier", "ACC-7", "", {"L1:Shared", "L2:Shared"}},
+        {"isbn13", "978-0-306-40615-7", "L2", {"L2:Isbn"}},
+        {"isbn13", "9781111111110", "L2", {}},
+        {"isbn13", "978-2222222229", "L2", {"L2:Override"}},
+        {"isbn13", "9783333333336", "L2", {"L2:record"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.value + " in " + c.library);
+        const auto [found, count] = holdings(listed(c.field, c.value, c.library));
+        EXPECT_EQ(found, c.holdings);
+        EXPECT_EQ(count, static_cast<long long>(c.holdings.size()));
+    }
+    store().setCurrentActorContext(false, {"L1"}, std::string("l1-librarian"));
+    EXPECT_EQ(holdings(listed("isbn13", "978-0-306-40615-7")).first, std::vector<std::string>{"L1:Isbn"});
+    EXPECT_EQ(holdings(listed("identifier", "978-2222222229")).second, 0);
+}
+
+// The list's page, count and ids of an exact ISBN or identifier search across the organization read
+// the holdings whose text holds the value, never every live holding of the organization.
+TEST_F(OrganizationExactSearchTest, AnExactIsbnIsReadByItsValueNotByTheOrganization) {
+    for (const auto& [field, value] :
+         {std::pair{"isbn13", "978-0-306-40615-7"}, {"isbn10", "0-8044-2957-X"}, {"identifier", "978-0-306-40615-7"}}) {
+        SCOPED_TRACE(field);
+        const auto faults = listReadFaults(field, value, {"$.dataFields.basic.isbn1", "holding_search_fts"});
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
 }
