@@ -667,6 +667,53 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
     return ids;
 }
 
+// The columns whose (organization, LOWER(column)) index gives their NOCASE order: the engine's
+// LOWER and NOCASE both fold ASCII letters only, so comparing LOWER(c) compares c without regard
+// to case.
+std::optional<std::string> memberLowerSortColumn(sqlite::Connection& db, std::string_view sortKey) {
+    const std::string key = trim(sortKey);
+    if (key != "library_card_number" && key != "email") return std::nullopt;
+    // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
+    const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
+    if (!asciiOnly || asciiOnly->toJson() != 1) return std::nullopt;
+    return key;
+}
+
+// The ids of a page sorted by Member ID or e-mail: the members with a value along the column's
+// LOWER index (its NOCASE order, ties sorted by creation among the few the page reaches), then
+// the blank and the missing ones in the creation order along its sort index, no more than the
+// page reaches of each. As for groups, only a list narrowed by its organization and libraries.
+std::optional<MemberSql> memberPageIdsByLowerIndex(MemberScope& scope, const MemberListFilters& filters,
+                                                   const MemberListPage& page) {
+    if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
+        memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
+        memberListIsActive(filters.memberTypeId) || memberListIsActive(filters.membershipPlanId)) {
+        return std::nullopt;
+    }
+    const auto column = memberLowerSortColumn(scope.db, page.sortKey);
+    if (!column) return std::nullopt;
+    const std::string c = "m." + *column;
+    const std::string direction = page.sortAsc ? " ASC" : " DESC";
+    const long long reach = std::max(0LL, page.offset) + page.limit;
+    const MemberSql where = memberListWhere(scope, filters, false);
+    const std::pair<std::string, std::string> parts[] = {
+        {"0 AS sort_group, LOWER(" + c + ") AS sort_value", " AND LOWER(" + c + ") > '' ORDER BY LOWER(" + c + ")" + direction + ", "},
+        {"1, ''", " AND " + c + " = '' ORDER BY "},
+        {"2, NULL", " AND " + c + " IS NULL ORDER BY "}};
+    MemberSql ids{"SELECT sort_id FROM (", {}};
+    for (const auto& [select, rest] : parts) {
+        if (&select != &parts[0].first) ids.text += " UNION ALL ";
+        ids.text += "SELECT * FROM (SELECT " + select + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
+        appendMemberSql(ids, where);
+        ids.text += rest + "m.created_at ASC, m.id ASC LIMIT ?)";
+        ids.args.emplace_back(reach);
+    }
+    ids.text += ") ORDER BY sort_group, sort_value" + direction + ", sort_created, sort_id LIMIT ? OFFSET ?";
+    ids.args.emplace_back(page.limit);
+    ids.args.emplace_back(std::max(0LL, page.offset));
+    return ids;
+}
+
 }  // namespace
 
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
@@ -685,7 +732,9 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
                           ? MemberLinksPlan::FromFewLinks
                           : memberPageLinksPlan(libraries, filters, page, useFts);
     if (plan != MemberLinksPlan::FromFewLinks && trim(page.memberId).empty()) {
-        if (auto grouped = memberPageIdsByGroup(scope, filters, page)) {
+        auto grouped = memberPageIdsByGroup(scope, filters, page);
+        if (!grouped) grouped = memberPageIdsByLowerIndex(scope, filters, page);
+        if (grouped) {
             statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
             appendMemberSql(statement, *grouped);
             statement.text += ")" + orderBy;

@@ -17,8 +17,10 @@ using members::MemberListFilters;
 using members::MemberListPage;
 
 // 240 members of org-1 over five types (two of whose names differ only in letter case, one blank,
-// one without a row), three plans (one without a row), and four statuses (two alike but for letter case),
-// many sharing a creation time; a third in the branch; a few members of org-2. No statistics.
+// one without a row), three plans (one without a row), four statuses (two alike but for letter
+// case), Member IDs and e-mails in either letter case, some alike but for case, some blank, some
+// missing; many sharing a creation time; a third in the branch; a few members of org-2. No
+// statistics.
 class MemberSortGroupsTest : public MemberStoreTest {
 protected:
     MemberSortGroupsTest() {
@@ -28,10 +30,12 @@ protected:
         exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 260) "
              "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
              "full_name, email, status, created_at, search_index) SELECT printf('g-%03d', i), CASE WHEN i > 240 THEN "
-             "'org-2' ELSE 'org-1' END, 'gu-' || i, 'G-' || i, CASE i % 6 WHEN 0 THEN 'type-stu' WHEN 1 THEN 'type-tch' "
+             "'org-2' ELSE 'org-1' END, 'gu-' || i, CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'g-' || i "
+             "WHEN 3 THEN 'G-' || (i % 40) ELSE 'G-' || i END, CASE i % 6 WHEN 0 THEN 'type-stu' WHEN 1 THEN 'type-tch' "
              "WHEN 2 THEN 'type-low' WHEN 3 THEN 'type-gone' WHEN 4 THEN 'type-blank' ELSE 'type-stu' END, "
-             "CASE i % 5 WHEN 0 THEN 'plan-2' WHEN 1 THEN 'plan-gone' ELSE 'plan-1' END, 'Gen ' || i, 'g' || i || "
-             "'@example.org', CASE i % 7 WHEN 0 THEN 'blocked' WHEN 1 THEN 'Active' WHEN 2 THEN 'inactive' ELSE "
+             "CASE i % 5 WHEN 0 THEN 'plan-2' WHEN 1 THEN 'plan-gone' ELSE 'plan-1' END, 'Gen ' || i, CASE i % 11 WHEN 0 THEN NULL WHEN 1 THEN '' "
+             "WHEN 2 THEN 'G' || i || '@Example.org' WHEN 3 THEN 'Same@example.org' WHEN 4 THEN 'same@EXAMPLE.org' "
+             "ELSE 'g' || i || '@example.org' END, CASE i % 7 WHEN 0 THEN 'blocked' WHEN 1 THEN 'Active' WHEN 2 THEN 'inactive' ELSE "
              "'active' END, '2025-03-' || printf('%02d', i % 9 + 1) || 'T10:00:00.000Z', 'gen ' || i FROM n");
         exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'gl-' || id, tenant_id, id, "
              "CASE WHEN tenant_id = 'org-2' THEN 'lib-x' WHEN CAST(SUBSTR(id, 3) AS INTEGER) % 3 = 0 THEN 'lib-2' "
@@ -47,10 +51,10 @@ protected:
     }
 };
 
-// Sorted by type, plan or status, each page is the same slice of the whole sorted list (which the
+// Sorted by type, plan, status, Member ID or e-mail, each page is the same slice of the whole sorted list (which the
 // list sorts in one statement): letter case ties, blank and missing names, several members per
 // creation time, both directions, later pages, a library and a limited librarian.
-TEST_F(MemberSortGroupsTest, APageSortedByTypePlanOrStatusIsTheSliceOfTheWholeSortedList) {
+TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailIsTheSliceOfTheWholeSortedList) {
     MemberListFilters branch;
     branch.libraryId = "lib-1";
     MemberListFilters students;
@@ -58,7 +62,7 @@ TEST_F(MemberSortGroupsTest, APageSortedByTypePlanOrStatusIsTheSliceOfTheWholeSo
     const std::vector<std::pair<const char*, MemberListFilters>> lists = {{"all", {}}, {"lib-1", branch}, {"students", students}};
     for (const bool limited : {false, true}) {
         if (limited) signInRestricted({"members.view"}, {"lib-2"});
-        for (const char* key : {"member_type", "membership_plan", "status"}) {
+        for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
             for (const bool ascending : {true, false}) {
                 for (const auto& [name, filters] : lists) {
                     if (limited && std::string(name) == "lib-1") continue;
@@ -106,9 +110,11 @@ TEST_F(MemberSortGroupsTest, TheGroupsFollowTheNamesOrderAndMoreThanAFewAreNotGr
 }
 
 // Without statistics, a page sorted by type, plan or status reads each group's members through
-// its (organization, group, creation) index, never the organization's members as a whole.
-TEST_F(MemberSortGroupsTest, APageSortedByTypePlanOrStatusReadsEachGroupByItsIndex) {
-    for (const char* key : {"member_type", "membership_plan", "status"}) {
+// its (organization, group, creation) index, and one sorted by Member ID or e-mail reads the
+// column's LOWER index, then its sort index for the blank and missing values: never the
+// organization's members as a whole.
+TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsIndexesNotTheOrganization) {
+    for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
         const std::string plan = store().withConnection([&](sqlite::Connection& db) {
             members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
             const auto statement = members::memberRowsStatement(scope, {}, {.sortKey = key, .limit = 25}, false);
@@ -120,6 +126,9 @@ TEST_F(MemberSortGroupsTest, APageSortedByTypePlanOrStatusReadsEachGroupByItsInd
         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
         EXPECT_EQ(plan.find("(tenant_id=?)"), std::string::npos) << key << "\n" << plan;
         EXPECT_NE(plan.find("_sort (tenant_id=? AND "), std::string::npos) << key << "\n" << plan;
+        if (std::string(key) == "library_card_number" || std::string(key) == "email") {
+            EXPECT_NE(plan.find("_lower (tenant_id=? AND <expr>>?)"), std::string::npos) << key << "\n" << plan;
+        }
     }
 }
 
