@@ -487,17 +487,6 @@ TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers
         for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
         return found;
     };
-    const auto pagePlanOf = [&](const MemberListFilters& filters, const MemberListPage& page) {
-        return store().withConnection([&](sqlite::Connection& db) {
-            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-            const auto statement = members::memberRowsStatement(scope, filters, page, false);
-            std::string text;
-            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
-                text += step.value("detail", std::string()) + "\n";
-            }
-            return text;
-        });
-    };
     MemberListFilters branch;
     branch.libraryId = "lib-2";
     MemberListFilters blockedInBranch = branch;
@@ -518,7 +507,7 @@ TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers
                             whole.begin() + std::min<std::size_t>(offset + 10, whole.size()));
                         EXPECT_EQ(listed(filters, page), expected)
                             << "'" << key << "' " << ascending << " offset " << offset << " limited " << limited;
-                        const std::string plan = pagePlanOf(filters, page);
+                        const std::string plan = memberListPlan(filters, false, false, page);
                         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
                         EXPECT_EQ(plan.find("idx_members_tenant_created_search"), std::string::npos) << key << "\n" << plan;
                         EXPECT_EQ(plan.find("_sort (tenant_id=?)"), std::string::npos) << key << "\n" << plan;
@@ -533,7 +522,7 @@ TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers
     signInOrgAdmin();
     EXPECT_EQ(members().countMemberRows(std::nullopt, branch), 32);
     // The main library holds nearly every member: its page walks the creation order.
-    EXPECT_NE(pagePlanOf(mainLibrary, {.limit = 25}).find("idx_members_tenant_created_search"), std::string::npos);
+    EXPECT_NE(memberListPlan(mainLibrary, false, false).find("idx_members_tenant_created_search"), std::string::npos);
 }
 
 // A needle that one member in eight shares takes the members' own indexes: the page walks the

@@ -6,7 +6,6 @@
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
-#include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -115,14 +114,7 @@ TEST_F(MemberSortGroupsTest, TheGroupsFollowTheNamesOrderAndMoreThanAFewAreNotGr
 // organization's members as a whole.
 TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsIndexesNotTheOrganization) {
     for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
-        const std::string plan = store().withConnection([&](sqlite::Connection& db) {
-            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
-            const auto statement = members::memberRowsStatement(scope, {}, {.sortKey = key, .limit = 25}, false);
-            std::string error;
-            std::string text;
-            for (const auto& step : planSteps(db, statement.text, error)) text += step + "\n";
-            return text + error;
-        });
+        const std::string plan = memberListPlan({}, false, false, {.sortKey = key, .limit = 25});
         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
         EXPECT_EQ(plan.find("(tenant_id=?)"), std::string::npos) << key << "\n" << plan;
         EXPECT_NE(plan.find("_sort (tenant_id=? AND "), std::string::npos) << key << "\n" << plan;
