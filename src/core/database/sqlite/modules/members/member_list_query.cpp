@@ -631,10 +631,24 @@ bool memberPageReadsFewLinks(MemberScope& scope, const std::optional<std::vector
                       args) < enough;
 }
 
+bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes);
+
+// How a page read along a sort's own indexes (groups, or a LOWER index) meets the libraries: an
+// unlimited list has no condition, nor has a library holding every member. For any other library
+// nothing: a walk of one group or of the index toward members the library lacks could go far, so
+// the list is sorted as a whole.
+std::optional<MemberLinksPlan> memberPageOwnIndexLinks(MemberScope& scope, const MemberListFilters& filters) {
+    if (!memberListLinkLibraries(scope, filters)) return MemberLinksPlan::ProbePerMember;
+    MemberSearchSizes sizes(scope.db, filters);
+    if (libraryHoldsEveryMember(scope, filters, sizes)) return MemberLinksPlan::EveryMemberLinked;
+    return std::nullopt;
+}
+
 // The ids of a page sorted by type or plan name or by status, group by group (see member_sort_groups.h): each
 // group's members of the list in the creation order, no more than the page reaches, then the
-// page cut from those. Only a list narrowed by nothing but its organization, libraries and that
-// same type or plan: another filter would leave the walk of a group to go far for its rows.
+// page cut from those. Only a list narrowed by nothing but its organization, a library holding
+// every member and that same type or plan: another filter would leave the walk of a group to go
+// far for its rows.
 std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberListFilters& filters,
                                               const MemberListPage& page) {
     const std::string key = trim(page.sortKey);
@@ -645,10 +659,12 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
         (column != "membership_plan_id" && memberListIsActive(filters.membershipPlanId))) {
         return std::nullopt;
     }
+    const auto links = memberPageOwnIndexLinks(scope, filters);
+    if (!links) return std::nullopt;
     const auto groups = memberSortGroups(scope.db, scope.organization, key, page.sortAsc);
     if (!groups) return std::nullopt;
     const long long reach = std::max(0LL, page.offset) + page.limit;
-    const MemberSql where = memberListWhere(scope, filters, false);
+    const MemberSql where = memberListWhere(scope, filters, false, *links);
     MemberSql ids{"SELECT sort_id FROM (", {}};
     if (groups->empty()) ids.text += "SELECT NULL AS sort_group, NULL AS sort_created, NULL AS sort_id WHERE 0";
     for (std::size_t i = 0; i < groups->size(); ++i) {
@@ -682,7 +698,8 @@ std::optional<std::string> memberLowerSortColumn(sqlite::Connection& db, std::st
 // The ids of a page sorted by Member ID or e-mail: the members with a value along the column's
 // LOWER index (its NOCASE order, ties sorted by creation among the few the page reaches), then
 // the blank and the missing ones in the creation order along its sort index, no more than the
-// page reaches of each. As for groups, only a list narrowed by its organization and libraries.
+// page reaches of each. As for groups, only a list narrowed by its organization or a library
+// holding every member.
 std::optional<MemberSql> memberPageIdsByLowerIndex(MemberScope& scope, const MemberListFilters& filters,
                                                    const MemberListPage& page) {
     if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
@@ -692,10 +709,12 @@ std::optional<MemberSql> memberPageIdsByLowerIndex(MemberScope& scope, const Mem
     }
     const auto column = memberLowerSortColumn(scope.db, page.sortKey);
     if (!column) return std::nullopt;
+    const auto links = memberPageOwnIndexLinks(scope, filters);
+    if (!links) return std::nullopt;
     const std::string c = "m." + *column;
     const std::string direction = page.sortAsc ? " ASC" : " DESC";
     const long long reach = std::max(0LL, page.offset) + page.limit;
-    const MemberSql where = memberListWhere(scope, filters, false);
+    const MemberSql where = memberListWhere(scope, filters, false, *links);
     const std::pair<std::string, std::string> parts[] = {
         {"0 AS sort_group, LOWER(" + c + ") AS sort_value", " AND LOWER(" + c + ") > '' ORDER BY LOWER(" + c + ")" + direction + ", "},
         {"1, ''", " AND " + c + " = '' ORDER BY "},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
@@ -39,6 +40,11 @@ protected:
         exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'gl-' || id, tenant_id, id, "
              "CASE WHEN tenant_id = 'org-2' THEN 'lib-x' WHEN CAST(SUBSTR(id, 3) AS INTEGER) % 3 = 0 THEN 'lib-2' "
              "ELSE 'lib-1' END FROM members WHERE id LIKE 'g-%'");
+        // A library every member of org-1 belongs to, as its member tally shows.
+        addLibrary("lib-all", kOrg, "Everyone", "2025-01-04T00:00:00.000Z");
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ga-' || id, tenant_id, id, "
+             "'lib-all' FROM members WHERE tenant_id = 'org-1'");
+        store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
         exec("DROP TABLE IF EXISTS sqlite_stat1");
         exec("ANALYZE sqlite_schema");
     }
@@ -56,15 +62,18 @@ protected:
 TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailIsTheSliceOfTheWholeSortedList) {
     MemberListFilters branch;
     branch.libraryId = "lib-1";
+    MemberListFilters everyone;
+    everyone.libraryId = "lib-all";
     MemberListFilters students;
     students.memberTypeId = "type-stu";
-    const std::vector<std::pair<const char*, MemberListFilters>> lists = {{"all", {}}, {"lib-1", branch}, {"students", students}};
+    const std::vector<std::pair<const char*, MemberListFilters>> lists = {
+        {"all", {}}, {"lib-1", branch}, {"lib-all", everyone}, {"students", students}};
     for (const bool limited : {false, true}) {
         if (limited) signInRestricted({"members.view"}, {"lib-2"});
         for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
             for (const bool ascending : {true, false}) {
                 for (const auto& [name, filters] : lists) {
-                    if (limited && std::string(name) == "lib-1") continue;
+                    if (limited && std::string(name).starts_with("lib-")) continue;
                     const auto whole = ids(filters, {.sortKey = key, .sortAsc = ascending});
                     ASSERT_GT(whole.size(), 20u) << key << " " << name;
                     for (const long long offset : {0LL, 7LL, 40LL, static_cast<long long>(whole.size()) - 3}) {
@@ -111,14 +120,20 @@ TEST_F(MemberSortGroupsTest, TheGroupsFollowTheNamesOrderAndMoreThanAFewAreNotGr
 // Without statistics, a page sorted by type, plan or status reads each group's members through
 // its (organization, group, creation) index, and one sorted by Member ID or e-mail reads the
 // column's LOWER index, then its sort index for the blank and missing values: never the
-// organization's members as a whole.
+// organization's members as a whole. So does a library that holds every member, with no look at
+// the links.
 TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsIndexesNotTheOrganization) {
-    for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
-        const std::string plan = memberListPlan({}, false, false, {.sortKey = key, .limit = 25});
+    MemberListFilters everyone;
+    everyone.libraryId = "lib-all";
+    for (const auto& [key, filters] : std::vector<std::pair<std::string, MemberListFilters>>{
+             {"member_type", {}}, {"membership_plan", {}}, {"status", {}}, {"library_card_number", {}}, {"email", {}},
+             {"member_type", everyone}, {"email", everyone}}) {
+        const std::string plan = memberListPlan(filters, false, false, {.sortKey = key, .limit = 25});
+        EXPECT_EQ(plan.find("member_libraries"), std::string::npos) << key << "\n" << plan;
         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
         EXPECT_EQ(plan.find("(tenant_id=?)"), std::string::npos) << key << "\n" << plan;
         EXPECT_NE(plan.find("_sort (tenant_id=? AND "), std::string::npos) << key << "\n" << plan;
-        if (std::string(key) == "library_card_number" || std::string(key) == "email") {
+        if (key == "library_card_number" || key == "email") {
             EXPECT_NE(plan.find("_lower (tenant_id=? AND <expr>>?)"), std::string::npos) << key << "\n" << plan;
         }
     }
