@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/members/member_list_query.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <variant>
 #include <set>
@@ -11,6 +12,7 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/members/member_sort_groups.h"
 #include "core/database/sqlite/modules/members/member_tally_count.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -222,6 +224,15 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
                          bool useFts, const char* joins, MemberLinksPlan plan = MemberLinksPlan::ProbePerMember,
                          bool searchBesideSortIndex = false) {
     MemberSql body{useFts ? kMemberFtsFrom : " FROM members m", {}};
+    if (plan == MemberLinksPlan::FromFewLinks) {
+        // CROSS JOIN keeps the links outside: a member linked to two of the libraries once.
+        const auto libraries = *memberListLinkLibraries(scope, filters);
+        body = {" FROM (SELECT DISTINCT scoped_ml.member_id FROM member_libraries scoped_ml INDEXED BY "
+                "idx_member_libraries_tenant_library_member WHERE scoped_ml.tenant_id = ? AND scoped_ml.library_id IN (" +
+                    placeholders(libraries.size()) + ")) scoped CROSS JOIN members m ON m.id = scoped.member_id",
+                {scope.organization}};
+        for (const auto& id : libraries) body.args.emplace_back(id);
+    }
     if (plan == MemberLinksPlan::InSortOrder) {
         // CROSS JOIN keeps the members outside, in the order of their sort index.
         body = {" FROM members m CROSS JOIN member_libraries scoped_ml ON scoped_ml.tenant_id = ? AND "
@@ -439,7 +450,9 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
                           MemberLinksPlan plan, bool searchBesideSortIndex) {
     std::vector<MemberSql> conditions;
-    conditions.push_back({"m.tenant_id = ?", {scope.organization}});
+    // Read from few links, each member is found by its id; the organization is only checked, or
+    // the planner may take an index by organization and test every member's id there.
+    conditions.push_back({plan == MemberLinksPlan::FromFewLinks ? "+m.tenant_id = ?" : "m.tenant_id = ?", {scope.organization}});
 
     const std::string needle = memberSearchNeedle(filters.search);
     if (withSearch && !needle.empty()) {
@@ -483,7 +496,8 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
     const auto libraries = memberListLinkLibraries(scope, filters);
     if (libraries && libraries->empty()) {
         conditions.push_back({"1 = 0", {}});
-    } else if (libraries && plan != MemberLinksPlan::InSortOrder && plan != MemberLinksPlan::EveryMemberLinked) {
+    } else if (libraries && plan != MemberLinksPlan::InSortOrder && plan != MemberLinksPlan::EveryMemberLinked &&
+               plan != MemberLinksPlan::FromFewLinks) {
         // Named, since the planner would probe a member's links through the (member, library)
         // index and read each link's row for its organization.
         const std::string linked = "FROM member_libraries scoped_ml INDEXED BY idx_member_libraries_tenant_library_member "
@@ -592,6 +606,133 @@ bool memberPageWalksBesideFieldCandidates(MemberScope& scope, const MemberListFi
     return reach * sizes.highestMemberRowid() <= kLongestCandidateWalk * candidates;
 }
 
+// Whether a page of the libraries' members is read from their links: a walk of a sort order
+// meets a page of `reach` rows after about reach x members / linked entries, each probing its
+// links, where the links' own members cost one row each and a sort of that many. So a library
+// with fewer links than about the square root of reach x members / 2 is read from its links (1,581
+// for a first page at 200,000 members); the links are counted no further than that.
+bool memberPageReadsFewLinks(MemberScope& scope, const std::optional<std::vector<std::string>>& libraries,
+                             const MemberListFilters& filters, const MemberListPage& page, bool useFts) {
+    if (!libraries || libraries->empty() || useFts || !memberSearchNeedle(filters.search).empty() ||
+        !trim(page.memberId).empty()) {
+        return false;
+    }
+    const long long reach = std::max(0LL, page.offset) + std::max(1LL, page.limit);
+    MemberSearchSizes sizes(scope.db, filters);
+    const double walk = static_cast<double>(reach) * static_cast<double>(sizes.highestMemberRowid()) / 2.0;
+    const long long enough = static_cast<long long>(std::sqrt(walk)) + 1;
+    sqlite::Params args{scope.organization};
+    args.insert(args.end(), libraries->begin(), libraries->end());
+    args.emplace_back(enough);
+    return wholeCount(scope.db,
+                      "SELECT COUNT(*) FROM (SELECT 1 FROM member_libraries INDEXED BY "
+                      "idx_member_libraries_tenant_library_member WHERE tenant_id = ? AND library_id IN (" +
+                          placeholders(libraries->size()) + ") LIMIT ?)",
+                      args) < enough;
+}
+
+bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes);
+
+// How a page read along a sort's own indexes (groups, or a LOWER index) meets the libraries: an
+// unlimited list has no condition, nor has a library holding every member. For any other library
+// nothing: a walk of one group or of the index toward members the library lacks could go far, so
+// the list is sorted as a whole.
+std::optional<MemberLinksPlan> memberPageOwnIndexLinks(MemberScope& scope, const MemberListFilters& filters) {
+    if (!memberListLinkLibraries(scope, filters)) return MemberLinksPlan::ProbePerMember;
+    MemberSearchSizes sizes(scope.db, filters);
+    if (libraryHoldsEveryMember(scope, filters, sizes)) return MemberLinksPlan::EveryMemberLinked;
+    return std::nullopt;
+}
+
+// The ids of a page sorted by type or plan name or by status, group by group (see member_sort_groups.h): each
+// group's members of the list in the creation order, no more than the page reaches, then the
+// page cut from those. Only a list narrowed by nothing but its organization, a library holding
+// every member and that same type or plan: another filter would leave the walk of a group to go
+// far for its rows.
+std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberListFilters& filters,
+                                              const MemberListPage& page) {
+    const std::string key = trim(page.sortKey);
+    const std::string column(memberSortGroupColumn(key));
+    if (column.empty() || !memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
+        memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
+        (column != "member_type_id" && memberListIsActive(filters.memberTypeId)) ||
+        (column != "membership_plan_id" && memberListIsActive(filters.membershipPlanId))) {
+        return std::nullopt;
+    }
+    const auto links = memberPageOwnIndexLinks(scope, filters);
+    if (!links) return std::nullopt;
+    const auto groups = memberSortGroups(scope.db, scope.organization, key, page.sortAsc);
+    if (!groups) return std::nullopt;
+    const long long reach = std::max(0LL, page.offset) + page.limit;
+    const MemberSql where = memberListWhere(scope, filters, false, *links);
+    MemberSql ids{"SELECT sort_id FROM (", {}};
+    if (groups->empty()) ids.text += "SELECT NULL AS sort_group, NULL AS sort_created, NULL AS sort_id WHERE 0";
+    for (std::size_t i = 0; i < groups->size(); ++i) {
+        const auto& group = (*groups)[i];
+        if (i > 0) ids.text += " UNION ALL ";
+        ids.text += "SELECT * FROM (SELECT " + std::to_string(group.rank) +
+                    " AS sort_group, m.created_at AS sort_created, m.id AS sort_id FROM members m ";
+        appendMemberSql(ids, where);
+        ids.text += " AND m." + column + " IS ? ORDER BY m.created_at ASC, m.id ASC LIMIT ?)";
+        ids.args.push_back(group.id);
+        ids.args.emplace_back(reach);
+    }
+    ids.text += ") ORDER BY sort_group, sort_created, sort_id LIMIT ? OFFSET ?";
+    ids.args.emplace_back(page.limit);
+    ids.args.emplace_back(std::max(0LL, page.offset));
+    return ids;
+}
+
+// The columns whose (organization, LOWER(column)) index gives their NOCASE order: the engine's
+// LOWER and NOCASE both fold ASCII letters only, so comparing LOWER(c) compares c without regard
+// to case.
+std::optional<std::string> memberLowerSortColumn(sqlite::Connection& db, std::string_view sortKey) {
+    const std::string key = trim(sortKey);
+    if (key != "library_card_number" && key != "email") return std::nullopt;
+    // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
+    const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
+    if (!asciiOnly || asciiOnly->toJson() != 1) return std::nullopt;
+    return key;
+}
+
+// The ids of a page sorted by Member ID or e-mail: the members with a value along the column's
+// LOWER index (its NOCASE order, ties sorted by creation among the few the page reaches), then
+// the blank and the missing ones in the creation order along its sort index, no more than the
+// page reaches of each. As for groups, only a list narrowed by its organization or a library
+// holding every member.
+std::optional<MemberSql> memberPageIdsByLowerIndex(MemberScope& scope, const MemberListFilters& filters,
+                                                   const MemberListPage& page) {
+    if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
+        memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
+        memberListIsActive(filters.memberTypeId) || memberListIsActive(filters.membershipPlanId)) {
+        return std::nullopt;
+    }
+    const auto column = memberLowerSortColumn(scope.db, page.sortKey);
+    if (!column) return std::nullopt;
+    const auto links = memberPageOwnIndexLinks(scope, filters);
+    if (!links) return std::nullopt;
+    const std::string c = "m." + *column;
+    const std::string direction = page.sortAsc ? " ASC" : " DESC";
+    const long long reach = std::max(0LL, page.offset) + page.limit;
+    const MemberSql where = memberListWhere(scope, filters, false, *links);
+    const std::pair<std::string, std::string> parts[] = {
+        {"0 AS sort_group, LOWER(" + c + ") AS sort_value", " AND LOWER(" + c + ") > '' ORDER BY LOWER(" + c + ")" + direction + ", "},
+        {"1, ''", " AND " + c + " = '' ORDER BY "},
+        {"2, NULL", " AND " + c + " IS NULL ORDER BY "}};
+    MemberSql ids{"SELECT sort_id FROM (", {}};
+    for (const auto& [select, rest] : parts) {
+        if (&select != &parts[0].first) ids.text += " UNION ALL ";
+        ids.text += "SELECT * FROM (SELECT " + select + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
+        appendMemberSql(ids, where);
+        ids.text += rest + "m.created_at ASC, m.id ASC LIMIT ?)";
+        ids.args.emplace_back(reach);
+    }
+    ids.text += ") ORDER BY sort_group, sort_value" + direction + ", sort_created, sort_id LIMIT ? OFFSET ?";
+    ids.args.emplace_back(page.limit);
+    ids.args.emplace_back(std::max(0LL, page.offset));
+    return ids;
+}
+
 }  // namespace
 
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
@@ -605,7 +746,20 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     }
     // A page picks its ids first, from the members alone (the sort indexes cover them), and joins
     // the login and the rest for those rows only.
-    const auto plan = memberPageLinksPlan(memberListLinkLibraries(scope, filters), filters, page, useFts);
+    const auto libraries = memberListLinkLibraries(scope, filters);
+    const auto plan = memberPageReadsFewLinks(scope, libraries, filters, page, useFts)
+                          ? MemberLinksPlan::FromFewLinks
+                          : memberPageLinksPlan(libraries, filters, page, useFts);
+    if (plan != MemberLinksPlan::FromFewLinks && trim(page.memberId).empty()) {
+        auto grouped = memberPageIdsByGroup(scope, filters, page);
+        if (!grouped) grouped = memberPageIdsByLowerIndex(scope, filters, page);
+        if (grouped) {
+            statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
+            appendMemberSql(statement, *grouped);
+            statement.text += ")" + orderBy;
+            return statement;
+        }
+    }
     MemberSql pageIds{"SELECT m.id", {}};
     // The type and plan are joined for their sorts and for a pattern search, where they lead the
     // planner to read the table once rather than the sort index and a row per member. A common

@@ -56,11 +56,14 @@ enum class MemberLinksPlan {
     InSortOrder,
     // The library is known to hold every member of the organization: no condition.
     EveryMemberLinked,
+    // The libraries hold few members: their links lead (FROM names them first), each member is
+    // read by id and the page sorted from those alone.
+    FromFewLinks,
 };
 
 // "WHERE ..." for the organization, search (unless withSearch is false), status, type, plan, the
 // library filter or the staff member's libraries (worded by the plan; InSortOrder leaves it to
-// the FROM) and the smart list. A library filter naming a library the staff member may not
+// the FROM, as FromFewLinks does) and the smart list. A library filter naming a library the staff member may not
 // use is refused ("The current staff account cannot access this library."). Every plan selects
 // the same members. searchBesideSortIndex: a one-column search's indexed candidates are a list
 // the members of the sort order are checked against (a page of a needle in many members).

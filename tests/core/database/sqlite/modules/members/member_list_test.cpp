@@ -442,10 +442,16 @@ TEST_F(MemberListTest, TheDefaultListIsServedByAnIndex) {
     EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << plan;
 }
 
-// One library's page meets its links through the (tenant, library, member) index: one by one
-// beside the members' sort index in the creation order, and read once as a list that the covering
-// name index is checked against when sorted by name.
+// The page of a library holding most members meets its links through the (tenant, library,
+// member) index: one by one beside the members' sort index in the creation order, and read once
+// as a list that the covering name index is checked against when sorted by name.
 TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+         "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+         "full_name, status, created_at) SELECT 'br-' || i, 'org-1', 'bru-' || i, 'BR-' || i, 'type-stu', 'plan-1', "
+         "'Branch ' || i, 'active', '2025-05-01T10:00:00.000Z' FROM n");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'brl-' || id, 'org-1', id, "
+         "'lib-2' FROM members WHERE id LIKE 'br-%'");
     signInRestricted({"members.view"}, {"lib-2"});
     const std::string linksIndex = "SEARCH scoped_ml USING COVERING INDEX idx_member_libraries_tenant_library_member";
     const std::string inCreationOrder = pagePlan({.sortAsc = false, .limit = 25});
@@ -457,6 +463,66 @@ TEST_F(MemberListTest, ALibraryLimitedPageReadsTheLibrarysLinks) {
     EXPECT_NE(byName.find("LIST SUBQUERY"), std::string::npos) << byName;
     EXPECT_NE(byName.find(linksIndex + " (tenant_id=? AND library_id=?)"), std::string::npos) << byName;
     EXPECT_EQ(byName.find("SCAN m\n"), std::string::npos) << byName;
+}
+
+// A library of few members among many (and a librarian limited to it) reads a page from its
+// links: each linked member by id and the page sorted from those, never a walk of the
+// organization's sort order probing every member's links. The rows are the slice of the whole
+// list, in every order both ways; a library of most members keeps its walk. No statistics.
+TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+         "full_name, email, phone, status, created_at, search_index) SELECT printf('b-%04d', i), 'org-1', 'bu-' || i, "
+         "'B-' || i, 'type-stu', 'plan-1', CASE i % 3 WHEN 0 THEN 'ana ' ELSE 'Bob ' END || i, 'b' || i || "
+         "'@example.org', '0171' || i, CASE i % 4 WHEN 0 THEN 'blocked' ELSE 'active' END, '2025-04-' || "
+         "printf('%02d', i % 20 + 1) || 'T10:00:00.000Z', 'bulk ' || i FROM n");
+    // Every 100th in the branch as well as the main library.
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'bl-' || id, 'org-1', id, "
+         "'lib-1' FROM members WHERE id LIKE 'b-%' UNION ALL SELECT 'bl2-' || id, 'org-1', id, 'lib-2' FROM members "
+         "WHERE id LIKE 'b-%' AND CAST(SUBSTR(id, 3) AS INTEGER) % 100 = 0");
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    exec("ANALYZE sqlite_schema");
+    const auto listed = [&](const MemberListFilters& filters, const MemberListPage& page) {
+        std::vector<std::string> found;
+        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
+        return found;
+    };
+    MemberListFilters branch;
+    branch.libraryId = "lib-2";
+    MemberListFilters blockedInBranch = branch;
+    blockedInBranch.status = "blocked";
+    MemberListFilters mainLibrary;
+    mainLibrary.libraryId = "lib-1";
+    for (const bool limited : {false, true}) {
+        if (limited) signInRestricted({"members.view"}, {"lib-2"});
+        for (const auto& filters : {limited ? MemberListFilters{} : branch, blockedInBranch}) {
+            for (const char* key : {"", "full_name", "library_card_number", "member_type", "status"}) {
+                for (const bool ascending : {true, false}) {
+                    const auto whole = listed(filters, {.sortKey = key, .sortAsc = ascending});
+                    ASSERT_FALSE(whole.empty());
+                    for (const long long offset : {0LL, 5LL}) {
+                        const MemberListPage page{.sortKey = key, .sortAsc = ascending, .limit = 10, .offset = offset};
+                        const std::vector<std::string> expected(
+                            whole.begin() + std::min<std::size_t>(offset, whole.size()),
+                            whole.begin() + std::min<std::size_t>(offset + 10, whole.size()));
+                        EXPECT_EQ(listed(filters, page), expected)
+                            << "'" << key << "' " << ascending << " offset " << offset << " limited " << limited;
+                        const std::string plan = memberListPlan(filters, false, false, page);
+                        EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
+                        EXPECT_EQ(plan.find("idx_members_tenant_created_search"), std::string::npos) << key << "\n" << plan;
+                        EXPECT_EQ(plan.find("_sort (tenant_id=?)"), std::string::npos) << key << "\n" << plan;
+                        EXPECT_NE(plan.find("idx_member_libraries_tenant_library_member (tenant_id=? AND library_id=?)"),
+                                  std::string::npos)
+                            << key << "\n" << plan;
+                    }
+                }
+            }
+        }
+    }
+    signInOrgAdmin();
+    EXPECT_EQ(members().countMemberRows(std::nullopt, branch), 32);
+    // The main library holds nearly every member: its page walks the creation order.
+    EXPECT_NE(memberListPlan(mainLibrary, false, false).find("idx_members_tenant_created_search"), std::string::npos);
 }
 
 // A needle that one member in eight shares takes the members' own indexes: the page walks the

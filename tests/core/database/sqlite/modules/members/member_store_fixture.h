@@ -99,12 +99,13 @@ protected:
         return found->begin()->is_string() ? found->begin()->get<std::string>() : found->begin()->dump();
     }
 
-    // The engine's plan of a member list's page of 25 or its count, one step a line.
-    std::string memberListPlan(const members::MemberListFilters& filters, bool count, bool useFts) {
+    // The engine's plan of a member list's page (of 25 unless given) or its count, one step a line.
+    std::string memberListPlan(const members::MemberListFilters& filters, bool count, bool useFts,
+                               const members::MemberListPage& page = {.limit = 25}) {
         return store().withConnection([&](sqlite::Connection& db) {
             members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
             const auto statement = count ? members::memberCountStatement(scope, filters, useFts)
-                                         : members::memberRowsStatement(scope, filters, {.limit = 25}, useFts);
+                                         : members::memberRowsStatement(scope, filters, page, useFts);
             std::string text;
             for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
                 text += step.value("detail", std::string()) + "\n";

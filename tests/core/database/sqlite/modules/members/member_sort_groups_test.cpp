@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_sort_groups.h"
+#include "core/database/sqlite/modules/members/member_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+using members::MemberListFilters;
+using members::MemberListPage;
+
+// 240 members of org-1 over five types (two of whose names differ only in letter case, one blank,
+// one without a row), three plans (one without a row), four statuses (two alike but for letter
+// case), Member IDs and e-mails in either letter case, some alike but for case, some blank, some
+// missing; many sharing a creation time; a third in the branch; a few members of org-2. No
+// statistics.
+class MemberSortGroupsTest : public MemberStoreTest {
+protected:
+    MemberSortGroupsTest() {
+        exec("INSERT INTO member_types (id, tenant_id, name, code, default_password_hash, status) VALUES "
+             "('type-tch', 'org-1', 'teacher', 'TCH', 'h', 'active'), ('type-low', 'org-1', 'student', 'ST2', 'h', "
+             "'active'), ('type-blank', 'org-1', '', 'BL', 'h', 'active')");
+        exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 260) "
+             "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
+             "full_name, email, status, created_at, search_index) SELECT printf('g-%03d', i), CASE WHEN i > 240 THEN "
+             "'org-2' ELSE 'org-1' END, 'gu-' || i, CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'g-' || i "
+             "WHEN 3 THEN 'G-' || (i % 40) ELSE 'G-' || i END, CASE i % 6 WHEN 0 THEN 'type-stu' WHEN 1 THEN 'type-tch' "
+             "WHEN 2 THEN 'type-low' WHEN 3 THEN 'type-gone' WHEN 4 THEN 'type-blank' ELSE 'type-stu' END, "
+             "CASE i % 5 WHEN 0 THEN 'plan-2' WHEN 1 THEN 'plan-gone' ELSE 'plan-1' END, 'Gen ' || i, CASE i % 11 WHEN 0 THEN NULL WHEN 1 THEN '' "
+             "WHEN 2 THEN 'G' || i || '@Example.org' WHEN 3 THEN 'Same@example.org' WHEN 4 THEN 'same@EXAMPLE.org' "
+             "ELSE 'g' || i || '@example.org' END, CASE i % 7 WHEN 0 THEN 'blocked' WHEN 1 THEN 'Active' WHEN 2 THEN 'inactive' ELSE "
+             "'active' END, '2025-03-' || printf('%02d', i % 9 + 1) || 'T10:00:00.000Z', 'gen ' || i FROM n");
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'gl-' || id, tenant_id, id, "
+             "CASE WHEN tenant_id = 'org-2' THEN 'lib-x' WHEN CAST(SUBSTR(id, 3) AS INTEGER) % 3 = 0 THEN 'lib-2' "
+             "ELSE 'lib-1' END FROM members WHERE id LIKE 'g-%'");
+        // A library every member of org-1 belongs to, as its member tally shows.
+        addLibrary("lib-all", kOrg, "Everyone", "2025-01-04T00:00:00.000Z");
+        exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ga-' || id, tenant_id, id, "
+             "'lib-all' FROM members WHERE tenant_id = 'org-1'");
+        store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+        exec("DROP TABLE IF EXISTS sqlite_stat1");
+        exec("ANALYZE sqlite_schema");
+    }
+
+    std::vector<std::string> ids(const MemberListFilters& filters, const MemberListPage& page) {
+        std::vector<std::string> found;
+        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
+        return found;
+    }
+};
+
+// Sorted by type, plan, status, Member ID or e-mail, each page is the same slice of the whole sorted list (which the
+// list sorts in one statement): letter case ties, blank and missing names, several members per
+// creation time, both directions, later pages, a library and a limited librarian.
+TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailIsTheSliceOfTheWholeSortedList) {
+    MemberListFilters branch;
+    branch.libraryId = "lib-1";
+    MemberListFilters everyone;
+    everyone.libraryId = "lib-all";
+    MemberListFilters students;
+    students.memberTypeId = "type-stu";
+    const std::vector<std::pair<const char*, MemberListFilters>> lists = {
+        {"all", {}}, {"lib-1", branch}, {"lib-all", everyone}, {"students", students}};
+    for (const bool limited : {false, true}) {
+        if (limited) signInRestricted({"members.view"}, {"lib-2"});
+        for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
+            for (const bool ascending : {true, false}) {
+                for (const auto& [name, filters] : lists) {
+                    if (limited && std::string(name).starts_with("lib-")) continue;
+                    const auto whole = ids(filters, {.sortKey = key, .sortAsc = ascending});
+                    ASSERT_GT(whole.size(), 20u) << key << " " << name;
+                    for (const long long offset : {0LL, 7LL, 40LL, static_cast<long long>(whole.size()) - 3}) {
+                        const auto page = ids(filters, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = offset});
+                        const std::vector<std::string> expected(
+                            whole.begin() + std::min<long long>(offset, static_cast<long long>(whole.size())),
+                            whole.begin() + std::min<long long>(offset + 25, static_cast<long long>(whole.size())));
+                        EXPECT_EQ(page, expected) << key << (ascending ? " asc " : " desc ") << name << " offset "
+                                                  << offset << (limited ? " limited" : "");
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MemberSortGroupsTest, TheGroupsFollowTheNamesOrderAndMoreThanAFewAreNotGrouped) {
+    const auto ranks = [&](const char* key, bool ascending) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            std::vector<std::string> listed;
+            const auto groups = members::memberSortGroups(db, kOrg, key, ascending);
+            if (!groups) return std::vector<std::string>{"(not grouped)"};
+            for (const auto& group : *groups) {
+                listed.push_back(std::to_string(group.rank) + ":" + group.id.toJson().dump());
+            }
+            return listed;
+        });
+    };
+    // "Student" and "student" tie; the blank name comes after every name, the missing one last.
+    EXPECT_EQ(ranks("member_type", true), (std::vector<std::string>{"0:\"type-low\"", "0:\"type-stu\"", "1:\"type-tch\"",
+                                                                     "2:\"type-blank\"", "3:\"type-gone\""}));
+    EXPECT_EQ(ranks("member_type", false), (std::vector<std::string>{"0:\"type-tch\"", "1:\"type-low\"", "1:\"type-stu\"",
+                                                                      "2:\"type-blank\"", "3:\"type-gone\""}));
+    EXPECT_EQ(ranks("membership_plan", true), (std::vector<std::string>{"0:\"plan-2\"", "1:\"plan-1\"", "2:\"plan-gone\""}));
+    EXPECT_EQ(ranks("status", true),
+              (std::vector<std::string>{"0:\"Active\"", "0:\"active\"", "1:\"blocked\"", "2:\"inactive\""}));
+    exec("UPDATE members SET status = 'state-' || id WHERE tenant_id = 'org-1'");
+    store().withConnection([&](sqlite::Connection& db) {
+        EXPECT_FALSE(members::memberSortGroups(db, kOrg, "status", true).has_value());
+        EXPECT_FALSE(members::memberSortGroups(db, kOrg, "full_name", true).has_value());
+    });
+}
+
+// Without statistics, a page sorted by type, plan or status reads each group's members through
+// its (organization, group, creation) index, and one sorted by Member ID or e-mail reads the
+// column's LOWER index, then its sort index for the blank and missing values: never the
+// organization's members as a whole. So does a library that holds every member, with no look at
+// the links.
+TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsIndexesNotTheOrganization) {
+    MemberListFilters everyone;
+    everyone.libraryId = "lib-all";
+    for (const auto& [key, filters] : std::vector<std::pair<std::string, MemberListFilters>>{
+             {"member_type", {}}, {"membership_plan", {}}, {"status", {}}, {"library_card_number", {}}, {"email", {}},
+             {"member_type", everyone}, {"email", everyone}}) {
+        const std::string plan = memberListPlan(filters, false, false, {.sortKey = key, .limit = 25});
+        EXPECT_EQ(plan.find("member_libraries"), std::string::npos) << key << "\n" << plan;
+        EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
+        EXPECT_EQ(plan.find("(tenant_id=?)"), std::string::npos) << key << "\n" << plan;
+        EXPECT_NE(plan.find("_sort (tenant_id=? AND "), std::string::npos) << key << "\n" << plan;
+        if (key == "library_card_number" || key == "email") {
+            EXPECT_NE(plan.find("_lower (tenant_id=? AND <expr>>?)"), std::string::npos) << key << "\n" << plan;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
