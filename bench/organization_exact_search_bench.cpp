@@ -109,7 +109,8 @@ void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
 BENCHMARK(BM_RegisterExactSearchAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The register's exact search on the shelf location (0: across the organization, 1: in one
-// library; 4, 5: the shelf filter) and on every field for the accession number (2, 3).
+// library; 4, 5: the shelf filter), on every field for the accession number (2, 3) and on the
+// accession number in one library (7).
 void BM_RegisterExactValueSearch(benchmark::State& state) {
     auto& bench = ExactSearchStore::instance();
     collection::AccessionRegisterRequest request;
@@ -117,7 +118,11 @@ void BM_RegisterExactValueSearch(benchmark::State& state) {
     request.limit = 25;
     const auto mode = state.range(0);
     if (mode % 2 == 1) request.libraryId = "L2";
-    if (mode >= 4) {
+    if (mode >= 6) {
+        request.search = kAccession;
+        request.searchField = "accession";
+        request.searchMatch = "exact";
+    } else if (mode >= 4) {
         request.shelfLocation = kShelf;
         request.shelfLocationMatch = "exact";
     } else {
@@ -138,7 +143,7 @@ void BM_RegisterExactValueSearch(benchmark::State& state) {
     state.counters["found"] = static_cast<double>(found);
     state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RegisterExactValueSearch)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterExactValueSearch)->DenseRange(0, 5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 // The register's first read of one library after a write (an exact accession, so that the read of
 // the holdings whose copies cannot be listed, done again after any change, is what is measured).

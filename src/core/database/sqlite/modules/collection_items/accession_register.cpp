@@ -132,9 +132,10 @@ bool isExactSearch(const AccessionRegisterRequest& request) {
            !trim(boundedSearchText(trimmedOr(request.search))).empty();
 }
 
-// An exact search in one identifier column of the copy: across the organization no index begins
-// with the value, so the copies are probed library by library on the (organization, library,
-// value) index; by the organization alone the engine walks every live copy it has.
+// An exact search in one identifier column of the copy: no index begins with the value, so the
+// copies are probed library by library on the (organization, library, value) index. By the
+// organization alone the engine walks every live copy it has, and in one library the page walks
+// the library's accession order to the end for a value it finds once.
 bool probesEachLibrary(const AccessionRegisterRequest& request) {
     const auto field = trimmedOr(request.searchField);
     return isExactSearch(request) && (field == "accession" || field == "barcode" || field == "rfid");
@@ -258,8 +259,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
     _schema.ensureTables();
 
-    const bool everyLibrary = (libraryId.empty() || libraryId == "all") && !_database.currentActorLibraryIds();
-    const bool probed = everyLibrary && probesEachLibrary(request);
+    const bool probed = probesEachLibrary(request);
     // The libraries an exact probe reads, as values: the one chosen, the librarian's, or every
     // library of the installation (the organization is checked on each copy). Without statistics
     // the engine takes a list read from the libraries table for a million rows and would rather

@@ -142,8 +142,9 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
     EXPECT_EQ(found(onShelf("sh-a1", "")).first, std::vector<std::string>{"L1:ACC-1"});
 }
 
-// The count and page of each search read the copies by the shelf code's index or the holdings the
-// search text names, in the organization and in one library, never every copy of either.
+// The count and page of each search read the copies by the shelf code's or the accession number's
+// index or the holdings the search text names, in the organization and in one library, never
+// every copy of either (a page in one library walked its accession order to the end).
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) {
     for (const char* library : {"", "L1"}) {
         SCOPED_TRACE(library);
@@ -152,6 +153,8 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
              {std::tuple{exact("shelfLocation", "SH-A1", library), std::vector<std::string>{"shelf_location = ?"}, 1LL},
               std::tuple{onShelf("sh-a1", library), std::vector<std::string>{"shelf_location)) = ?"}, both},
               std::tuple{exact("", "SH-A1", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{exact("accession", "ACC-1", library),
+                         std::vector<std::string>{"cp.accession_number = ?", "probe.accession_number = ?"}, 1LL},
               std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
             const auto faults = readFaults(asked, markers, expected);
