@@ -278,6 +278,36 @@ TEST_F(OrganizationExactSearchTest, AnExactIsbnIsReadByItsValueNotByTheOrganizat
     }
 }
 
+// An exact ISBN reads the records by their ISBN indexes (each spelling of its letters) and the
+// holdings that keep an ISBN of their own by theirs: the text index's lists of the ISBN's common
+// trigrams ("978" is in nearly every holding) grow with the store.
+TEST_F(OrganizationExactSearchTest, AnExactIsbnReadsNoTextIndexListOfItsTrigrams) {
+    for (const auto& [field, value, expected] : {std::tuple{"isbn13", "978-0-306-40615-7", 2LL},
+                                                 std::tuple{"isbn10", "0-8044-2957-x", 2LL},
+                                                 std::tuple{"isbn13", "978-2222222229", 1LL}}) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            collection::CollectionItemPageRequest request;
+            request.tenantId = kTenant;
+            request.limit = 25;
+            request.filter = listed(field, value);
+            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(),
+                      static_cast<std::size_t>(expected));
+            EXPECT_EQ(holdings(listed(field, value)).second, expected);
+            statements = recorded.statements();
+        }
+        testing::keepStatementsNaming(statements, {"$.dataFields.basic.isbn1", "holding_search_fts"});
+        EXPECT_GE(statements.size(), 3U);
+        for (const auto& sql : statements) EXPECT_EQ(sql.find("holding_search_fts"), std::string::npos) << sql;
+        const std::set<std::string> tables = {"copies", "library_catalogs", "catalogs"};
+        auto faults = testing::wholeOrganizationReads(store(), statements, tables);
+        for (auto& scan : testing::wholeTableScans(store(), statements, tables)) faults.push_back(scan);
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora
