@@ -84,15 +84,9 @@ long long pagesAsked(SqliteDatabase& store) {
     return pages;
 }
 
-// 0: the accession number; 1: the barcode.
-void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
-    auto& bench = ExactSearchStore::instance();
-    collection::AccessionRegisterRequest request;
-    request.tenantId = kTenant;
-    request.limit = 25;
-    request.search = state.range(0) == 0 ? kAccession : kBarcode;
-    request.searchField = state.range(0) == 0 ? "accession" : "barcode";
-    request.searchMatch = "exact";
+// The register's first page and count of one search, with the pages asked of the cache.
+void runRegisterSearch(benchmark::State& state, ExactSearchStore& bench,
+                       const collection::AccessionRegisterRequest& request) {
     auto& register_ = bench.store->collectionItems().accessionRegister();
     pagesAsked(*bench.store);
     long long pages = 0;
@@ -105,6 +99,18 @@ void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
     }
     state.counters["found"] = static_cast<double>(found);
     state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+}
+
+// 0: the accession number; 1: the barcode.
+void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
+    auto& bench = ExactSearchStore::instance();
+    collection::AccessionRegisterRequest request;
+    request.tenantId = kTenant;
+    request.limit = 25;
+    request.search = state.range(0) == 0 ? kAccession : kBarcode;
+    request.searchField = state.range(0) == 0 ? "accession" : "barcode";
+    request.searchMatch = "exact";
+    runRegisterSearch(state, bench, request);
 }
 BENCHMARK(BM_RegisterExactSearchAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -130,18 +136,7 @@ void BM_RegisterExactValueSearch(benchmark::State& state) {
         if (mode < 2) request.searchField = "shelfLocation";
         request.searchMatch = "exact";
     }
-    auto& register_ = bench.store->collectionItems().accessionRegister();
-    pagesAsked(*bench.store);
-    long long pages = 0;
-    long long found = 0;
-    for (auto _ : state) {
-        const auto answer = register_.getAccessionRegisterRows(request);
-        found = answer["total"].get<long long>();
-        benchmark::DoNotOptimize(answer);
-        pages += pagesAsked(*bench.store);
-    }
-    state.counters["found"] = static_cast<double>(found);
-    state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
+    runRegisterSearch(state, bench, request);
 }
 BENCHMARK(BM_RegisterExactValueSearch)->DenseRange(0, 5)->Arg(7)->Unit(benchmark::kMillisecond);
 
