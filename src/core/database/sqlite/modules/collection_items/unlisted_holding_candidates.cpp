@@ -101,14 +101,13 @@ void ensureUnlistedHoldingCandidates(sqlite::Connection& db) {
 
 std::vector<std::string> unlistedHoldingsWithLiveCopies(sqlite::Connection& db) {
     std::vector<std::string> unlisted;
+    // The schema's names are remembered until the schema changes: a search of the stored schema by
+    // name reads all of it (60 pages at 250k holdings), once per read after any write.
     const bool candidatesKept = db.tableExists("holding_listing_breaks") &&
-                                db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?",
-                                              {kUnlistedCopyInsertTrigger});
+                                db.schemaObjectExists("trigger", kUnlistedCopyInsertTrigger);
     // The deleted holdings are read from their own index by name: without statistics the engine
     // would rather walk a covering index of every holding, which holds the deletion time too.
-    const bool deletedIndexKept =
-        candidatesKept && db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?",
-                                        {std::string(kDeletedHoldingsIndex)});
+    const bool deletedIndexKept = candidatesKept && db.schemaObjectExists("index", kDeletedHoldingsIndex);
     sqlite::Statement held(
         db, candidatesKept
                 ? std::string("SELECT lc.id FROM library_catalogs lc ") +
