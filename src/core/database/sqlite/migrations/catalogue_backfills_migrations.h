@@ -32,4 +32,5 @@
     MIGRATION(CatalogRelatedRowUnreadIndexesMigration) \
     MIGRATION(HoldingDepartmentAndExactAccessionIndexesMigration) \
     MIGRATION(SearchRowsFieldsHeldOtherwiseMigration) \
-    MIGRATION(RecordAndCopySideTableIndexesMigration)
+    MIGRATION(RecordAndCopySideTableIndexesMigration) \
+    MIGRATION(HoldingIsbnOverrideIndexesMigration)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -113,14 +114,31 @@ std::string acquisitionValueTest(const std::string& column, const std::vector<st
            ") AND acquisition.type = 'text' AND acquisition.value " + test + ")";
 }
 
-// An exact search in one identifier column of the copy: across the organization no index begins
-// with the value, so the copies are probed library by library on the (organization, library,
-// value) index; by the organization alone the engine walks every live copy it has.
+// Narrows the register's copies to the probe's rowids, read by rowid.
+void addProbe(AccessionRegisterConditions& conditions, RegisterProbe probe) {
+    conditions.addCopy("cp.rowid IN (" + probe.sql + ")");
+    conditions.copyArgs.insert(conditions.copyArgs.end(), probe.args.begin(), probe.args.end());
+    conditions.copiesByRowid = true;
+}
+
+// The same for a probe of some libraries; a librarian of no library already lists nothing.
+template <typename MakeProbe>
+void addProbe(AccessionRegisterConditions& conditions, const std::vector<std::string>& libraries, MakeProbe make) {
+    if (!libraries.empty()) addProbe(conditions, make(libraries));
+}
+
+bool isExactSearch(const AccessionRegisterRequest& request) {
+    return toLowerAscii(trimmedOr(request.searchMatch)) == "exact" &&
+           !trim(boundedSearchText(trimmedOr(request.search))).empty();
+}
+
+// An exact search in one identifier column of the copy: no index begins with the value, so the
+// copies are probed library by library on the (organization, library, value) index. By the
+// organization alone the engine walks every live copy it has, and in one library the page walks
+// the library's accession order to the end for a value it finds once.
 bool probesEachLibrary(const AccessionRegisterRequest& request) {
     const auto field = trimmedOr(request.searchField);
-    return toLowerAscii(trimmedOr(request.searchMatch)) == "exact" &&
-           !trim(boundedSearchText(trimmedOr(request.search))).empty() &&
-           (field == "accession" || field == "barcode" || field == "rfid");
+    return isExactSearch(request) && (field == "accession" || field == "barcode" || field == "rfid");
 }
 
 }  // namespace
@@ -241,18 +259,28 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (!libraryId.empty() && libraryId != "all") _database.requireCurrentActorLibraryAccess({libraryId});
     _schema.ensureTables();
 
-    const bool everyLibrary = (libraryId.empty() || libraryId == "all") && !_database.currentActorLibraryIds();
-    const bool probed = everyLibrary && probesEachLibrary(request);
-    // The libraries probed, as values: without statistics the engine takes a list read from the
-    // libraries table for a million rows and would rather walk the copies.
-    std::vector<std::string> probedLibraries;
-    if (probed) {
-        _database.withConnection([&](sqlite::Connection& db) {
-            for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE id IS NOT NULL")) {
-                probedLibraries.push_back(row.at("id").get<std::string>());
-            }
-        });
-    }
+    const bool probed = probesEachLibrary(request);
+    // The libraries an exact probe reads, as values: the one chosen, the librarian's, or every
+    // library of the installation (the organization is checked on each copy). Without statistics
+    // the engine takes a list read from the libraries table for a million rows and would rather
+    // walk the copies.
+    std::optional<std::vector<std::string>> scopeLibraries;
+    const auto probedLibraries = [&]() -> const std::vector<std::string>& {
+        if (scopeLibraries) return *scopeLibraries;
+        scopeLibraries.emplace();
+        if (!libraryId.empty() && libraryId != "all") {
+            scopeLibraries->push_back(libraryId);
+        } else if (const auto libraries = _database.currentActorLibraryIds()) {
+            *scopeLibraries = *libraries;
+        } else {
+            _database.withConnection([&](sqlite::Connection& db) {
+                for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE id IS NOT NULL")) {
+                    scopeLibraries->push_back(row.at("id").get<std::string>());
+                }
+            });
+        }
+        return *scopeLibraries;
+    };
     // Every condition reads either the copy (and its library's name) or its holding and record;
     // the count reads the holdings only when a condition does.
     AccessionRegisterConditions conditions;
@@ -302,8 +330,12 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     }
     if (request.shelfLocation) {
         if (request.shelfLocationMatch == "exact") {
+            const auto key = toLowerAscii(trim(*request.shelfLocation));
             conditions.addCopy("LOWER(TRIM(cp.shelf_location)) = ?");
-            copyArgs.emplace_back(toLowerAscii(trim(*request.shelfLocation)));
+            copyArgs.emplace_back(key);
+            addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
+                return shelfLocationProbe(tenantId, libraries, key, std::nullopt);
+            });
         } else {
             conditions.addCopy("cp.shelf_location LIKE ? ESCAPE '\\'");
             copyArgs.emplace_back(like(*request.shelfLocation));
@@ -375,18 +407,25 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             // Each column's copies by their value in each library, then read by rowid.
             std::vector<std::string> probes;
             for (const auto& column : columns) {
-                std::string probe = "SELECT probe.rowid FROM copies probe WHERE probe.tenant_id = ? AND probe.library_id IN (";
-                args.emplace_back(tenantId);
-                for (std::size_t i = 0; i < probedLibraries.size(); ++i) {
-                    probe += i == 0 ? "?" : ", ?";
-                    args.emplace_back(probedLibraries[i]);
-                }
-                probes.push_back(probe + ") AND probe." + column.substr(3) + " = ?");
-                args.emplace_back(argument);
+                auto probe = copyColumnProbe(tenantId, probedLibraries(), column.substr(3), argument);
+                probes.push_back(std::move(probe.sql));
+                args.insert(args.end(), probe.args.begin(), probe.args.end());
             }
             options.push_back("cp.rowid IN (" + join(probes, " UNION ALL ") + ")");
             conditions.copiesByRowid = true;
         } else {
+            if (match == "exact" && field == "shelfLocation") {
+                // The shelf code's own lookup index holds the trimmed, lower-cased value.
+                addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
+                    return shelfLocationProbe(tenantId, libraries, toLowerAscii(search), search);
+                });
+            } else if (match == "exact" && everyField) {
+                _database.withConnection([&](sqlite::Connection& db) {
+                    if (auto candidates = everyFieldCandidates(db, tenantId, search)) {
+                        addProbe(conditions, std::move(*candidates));
+                    }
+                });
+            }
             for (const auto& column : columns) {
                 options.push_back(column + " " + test);
                 args.emplace_back(argument);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/database/sqlite/modules/collection_items/copy_summary.h"
+#include "core/database/sqlite/modules/collection_items/holding_isbn_override_index.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/errors/errors.h"
@@ -175,12 +176,55 @@ bool searchesHoldingTextOnly(const std::string& field) {
     return field == "isbn13" || field == "isbn10" || field == "identifier";
 }
 
+// Every spelling of `lowered` that SQL's LOWER folds to it (each ASCII letter in either case);
+// none past `most` of them.
+std::optional<std::vector<std::string>> letterCaseSpellings(const std::string& lowered, std::size_t most) {
+    std::vector<std::string> spellings{""};
+    for (const char ch : lowered) {
+        const bool letter = ch >= 'a' && ch <= 'z';
+        if (letter && spellings.size() * 2 > most) return std::nullopt;
+        const std::size_t count = spellings.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (letter) spellings.push_back(spellings[i] + static_cast<char>(ch - 'a' + 'A'));
+            spellings[i] += ch;
+        }
+    }
+    return spellings;
+}
+
+// An exact ISBN's candidates read by the value: the holdings of the records whose ISBN, kept as
+// typed, is the value in any letter case (an ISBN has at most its X check digit to spell two
+// ways), and the holdings that keep an ISBN of their own equal to it. None for a value with more
+// letters than a few spellings cover.
+std::optional<WhereParts> exactIsbnCandidates(const std::string& field, const std::string& lowered) {
+    const auto spellings = letterCaseSpellings(lowered, 16);
+    if (!spellings) return std::nullopt;
+    const bool thirteen = field == "isbn13";
+    const std::string column = thirteen ? "isbn_c.isbn_13" : "isbn_c.isbn_10";
+    const std::string_view path =
+        thirteen ? ScopedCatalogSql::isbn13Source().overridePath : ScopedCatalogSql::isbn10Source().overridePath;
+    WhereParts candidates;
+    candidates.sql = "lc.id IN (SELECT isbn_lc.id FROM library_catalogs isbn_lc WHERE isbn_lc.catalog_id IN (SELECT "
+                     "isbn_c.id FROM catalogs isbn_c WHERE " +
+                     column + " IS NOT NULL AND " + column + " IN (" + placeholders(spellings->size()) +
+                     ")) UNION ALL SELECT isbn_own.id FROM library_catalogs isbn_own WHERE " +
+                     holdingKeepsIsbnOverride("isbn_own.local_metadata_json", path) + " AND LOWER(" +
+                     holdingIsbnOverride("isbn_own.local_metadata_json", path) + ") = ?)";
+    for (const auto& spelling : *spellings) candidates.args.emplace_back(spelling);
+    candidates.args.emplace_back(lowered);
+    return candidates;
+}
+
 }  // namespace
 
 std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId) {
     const std::string lowered = loweredSearch(filter);
     WhereParts candidates;
     if (!lowered.empty() && searchesHoldingTextOnly(searchFieldOf(filter))) {
+        const std::string field = searchFieldOf(filter);
+        if ((field == "isbn13" || field == "isbn10") && normalizedCollectionSearchMatch(filter.searchMatch) == "exact") {
+            if (auto byValue = exactIsbnCandidates(field, lowered)) return byValue;
+        }
         const auto phrase = holdingSearchPhrase(lowered);
         if (!phrase) return std::nullopt;
         candidates.sql = "lc.id IN (" + std::string(kHoldingSearchHits) + ")";

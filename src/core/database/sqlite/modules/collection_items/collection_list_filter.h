@@ -48,7 +48,8 @@ WhereParts collectionItemWhere(const CollectionListFilter& filter,
 
 // For an "all fields", ISBN or identifier search of three or more characters: "lc.id IN (...)", a
 // set of holdings that holds every holding the search condition can match (the text index finds the
-// term, or, for "all fields", the holding of the organization's library whose name matches), and
+// term, or, for "all fields", the holding of the organization's library whose name matches; an
+// exact ISBN reads the records' ISBN indexes and the holdings that keep an ISBN of their own), and
 // its arguments. It narrows the rows the search condition is
 // tested on; it never replaces that condition. None for other searches.
 std::optional<WhereParts> collectionSearchCandidates(const CollectionListFilter& filter, const std::string& tenantId);

@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/modules/collection_items/holding_isbn_override_index.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_subjects.h"
 #include "core/database/sqlite/modules/collection_items/lending_restriction_flag.h"
@@ -50,6 +51,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureHoldingSearchText(executor);
     collection::ensureCatalogSearchText(executor);
     collection::ensureUnlistedHoldingCandidates(executor);
+    collection::ensureHoldingIsbnOverrideIndexes(executor);
     collection::ensurePeriodicalRegisterKeys(executor);
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);

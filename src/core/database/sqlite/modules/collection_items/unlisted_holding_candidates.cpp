@@ -47,6 +47,9 @@ std::array<UnlistedHoldingTrigger, 6> unlistedHoldingTriggers() {
     }};
 }
 
+// The deleted holdings, and only they.
+constexpr const char* kDeletedHoldingsIndex = "idx_library_catalogs_deleted";
+
 // A new copy under a holding that cannot be listed; kept apart so that its check stays one probe.
 constexpr const char* kUnlistedCopyInsertTrigger = "holding_listing_breaks_copy_insert";
 
@@ -75,9 +78,8 @@ void dropUnlistedHoldingTriggersWithoutSources(sqlite::Connection& db) {
 
 void ensureUnlistedHoldingCandidates(sqlite::Connection& db) {
     if (!unlistedHoldingSourcesExist(db)) return;
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS idx_library_catalogs_deleted ON library_catalogs(id) WHERE deleted_at IS NOT "
-        "NULL");
+    db.execute(std::string("CREATE INDEX IF NOT EXISTS ") + kDeletedHoldingsIndex +
+               " ON library_catalogs(id) WHERE deleted_at IS NOT NULL");
     if (!db.tableExists("holding_listing_breaks")) {
         db.execute("CREATE TABLE holding_listing_breaks (library_catalog_id TEXT PRIMARY KEY) WITHOUT ROWID");
         // Every copy's holding that lacks its row or record, deleted copies too (they may come back).
@@ -99,18 +101,23 @@ void ensureUnlistedHoldingCandidates(sqlite::Connection& db) {
 
 std::vector<std::string> unlistedHoldingsWithLiveCopies(sqlite::Connection& db) {
     std::vector<std::string> unlisted;
+    // The schema's names are remembered until the schema changes: a search of the stored schema by
+    // name reads all of it (60 pages at 250k holdings), once per read after any write.
     const bool candidatesKept = db.tableExists("holding_listing_breaks") &&
-                                db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'trigger' AND name = ?",
-                                              {kUnlistedCopyInsertTrigger});
+                                db.schemaObjectExists("trigger", kUnlistedCopyInsertTrigger);
+    // The deleted holdings are read from their own index by name: without statistics the engine
+    // would rather walk a covering index of every holding, which holds the deletion time too.
+    const bool deletedIndexKept = candidatesKept && db.schemaObjectExists("index", kDeletedHoldingsIndex);
     sqlite::Statement held(
         db, candidatesKept
-                ? std::string("SELECT lc.id FROM library_catalogs lc WHERE "
-                              "lc.deleted_at IS NOT NULL AND EXISTS (SELECT 1 FROM copies cp WHERE "
-                              "cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL) UNION SELECT "
-                              "b.library_catalog_id FROM holding_listing_breaks b WHERE EXISTS (SELECT 1 FROM copies "
-                              "cp WHERE cp.library_catalog_id = b.library_catalog_id AND cp.deleted_at IS NULL) AND "
-                              "NOT EXISTS (SELECT 1 FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
-                              "lc.catalog_id WHERE lc.id = b.library_catalog_id AND lc.deleted_at IS NULL)")
+                ? std::string("SELECT lc.id FROM library_catalogs lc ") +
+                      (deletedIndexKept ? "INDEXED BY " + std::string(kDeletedHoldingsIndex) + " " : std::string()) +
+                      "WHERE lc.deleted_at IS NOT NULL AND EXISTS (SELECT 1 FROM copies cp WHERE "
+                      "cp.library_catalog_id = lc.id AND cp.deleted_at IS NULL) UNION SELECT "
+                      "b.library_catalog_id FROM holding_listing_breaks b WHERE EXISTS (SELECT 1 FROM copies "
+                      "cp WHERE cp.library_catalog_id = b.library_catalog_id AND cp.deleted_at IS NULL) AND "
+                      "NOT EXISTS (SELECT 1 FROM library_catalogs lc INNER JOIN catalogs c ON c.id = "
+                      "lc.catalog_id WHERE lc.id = b.library_catalog_id AND lc.deleted_at IS NULL)"
                 : std::string(kEveryUnlistedHolding));
     while (held.step()) unlisted.push_back(held.columnText(0));
     return unlisted;

@@ -108,9 +108,11 @@ protected:
     }
 
     // The plans that walk a whole organization or table among the list's page, count and ids of an
-    // exact search that finds two holdings, of the statements naming one of `markers`.
+    // exact search that finds `expected` holdings, of the statements naming one of `markers` (kept
+    // in `read` when given).
     std::vector<std::string> listReadFaults(const std::string& field, const std::string& value,
-                                            const std::vector<std::string>& markers) {
+                                            const std::vector<std::string>& markers, long long expected = 2,
+                                            std::vector<std::string>* read = nullptr) {
         std::vector<std::string> statements;
         {
             const testing::StatementTrace recorded(store());
@@ -118,11 +120,13 @@ protected:
             request.tenantId = kTenant;
             request.limit = 25;
             request.filter = listed(field, value);
-            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(), 2U);
-            EXPECT_EQ(holdings(listed(field, value)).second, 2);
+            EXPECT_EQ(collectionItems().itemList().getCollectionItemRows(request).size(),
+                      static_cast<std::size_t>(expected));
+            EXPECT_EQ(holdings(listed(field, value)).second, expected);
             statements = recorded.statements();
         }
         testing::keepStatementsNaming(statements, markers);
+        if (read) *read = statements;
         EXPECT_GE(statements.size(), 3U);
         const std::set<std::string> tables = {"copies", "library_catalogs", "catalogs"};
         auto faults = testing::wholeOrganizationReads(store(), statements, tables);
@@ -274,6 +278,22 @@ TEST_F(OrganizationExactSearchTest, AnExactIsbnIsReadByItsValueNotByTheOrganizat
          {std::pair{"isbn13", "978-0-306-40615-7"}, {"isbn10", "0-8044-2957-X"}, {"identifier", "978-0-306-40615-7"}}) {
         SCOPED_TRACE(field);
         const auto faults = listReadFaults(field, value, {"$.dataFields.basic.isbn1", "holding_search_fts"});
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+    }
+}
+
+// An exact ISBN reads the records by their ISBN indexes (each spelling of its letters) and the
+// holdings that keep an ISBN of their own by theirs: the text index's lists of the ISBN's common
+// trigrams ("978" is in nearly every holding) grow with the store.
+TEST_F(OrganizationExactSearchTest, AnExactIsbnReadsNoTextIndexListOfItsTrigrams) {
+    for (const auto& [field, value, expected] : {std::tuple{"isbn13", "978-0-306-40615-7", 2LL},
+                                                 std::tuple{"isbn10", "0-8044-2957-x", 2LL},
+                                                 std::tuple{"isbn13", "978-2222222229", 1LL}}) {
+        SCOPED_TRACE(value);
+        std::vector<std::string> statements;
+        const auto faults =
+            listReadFaults(field, value, {"$.dataFields.basic.isbn1", "holding_search_fts"}, expected, &statements);
+        for (const auto& sql : statements) EXPECT_EQ(sql.find("holding_search_fts"), std::string::npos) << sql;
         EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
     }
 }

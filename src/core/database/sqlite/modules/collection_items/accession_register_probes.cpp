@@ -1,0 +1,71 @@
+#include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+
+#include "core/database/sqlite/modules/collection_items/holding_search_text.h"
+#include "core/utils/text.h"
+
+namespace shelvora::collection {
+
+namespace {
+
+// "probe.tenant_id = ? AND probe.library_id IN (?, ...)" with its arguments: the library ids are
+// bound as values, since a list read from the libraries table is planned, without statistics, as
+// a million rows and the engine would rather walk the copies.
+std::string librariesOf(const std::string& tenantId, const std::vector<std::string>& libraries,
+                        sqlite::Params& args) {
+    std::string sql = "probe.tenant_id = ? AND probe.library_id IN (";
+    args.emplace_back(tenantId);
+    for (std::size_t i = 0; i < libraries.size(); ++i) {
+        sql += i == 0 ? "?" : ", ?";
+        args.emplace_back(libraries[i]);
+    }
+    return sql + ")";
+}
+
+}  // namespace
+
+RegisterProbe copyColumnProbe(const std::string& tenantId, const std::vector<std::string>& libraries,
+                              const std::string& column, const std::string& value) {
+    RegisterProbe probe;
+    probe.sql = "SELECT probe.rowid FROM copies probe WHERE " + librariesOf(tenantId, libraries, probe.args) +
+                " AND probe." + column + " = ?";
+    probe.args.emplace_back(value);
+    return probe;
+}
+
+RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<std::string>& libraries,
+                                 const std::string& key, const std::optional<std::string>& exact) {
+    RegisterProbe probe;
+    probe.sql = "SELECT probe.rowid FROM copies probe WHERE " + librariesOf(tenantId, libraries, probe.args) +
+                " AND LOWER(TRIM(probe.shelf_location)) = ?";
+    probe.args.emplace_back(key);
+    if (exact) {
+        probe.sql += " AND probe.shelf_location = ?";
+        probe.args.emplace_back(*exact);
+    }
+    return probe;
+}
+
+std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::string& value) {
+    const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
+    if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
+    RegisterProbe probe;
+    probe.sql =
+        "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
+        "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
+        "holding_search_fts MATCH ? UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? "
+        "AND typed.material_type_key = ?)";
+    probe.args = {*phrase, tenantId, value};
+    // The libraries of that name, read first and bound as values (see librariesOf).
+    std::vector<std::string> named;
+    for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE name = ? AND id IS NOT NULL",
+                                    {value})) {
+        named.push_back(row.at("id").get<std::string>());
+    }
+    if (!named.empty()) {
+        probe.sql += " UNION ALL SELECT probe.rowid FROM copies probe WHERE " + librariesOf(tenantId, named, probe.args);
+    }
+    return probe;
+}
+
+}  // namespace shelvora::collection
