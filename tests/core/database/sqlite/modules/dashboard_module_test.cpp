@@ -685,15 +685,19 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
 }
 
 // Every connection opened while it is set traces its range counts (the statements reading the
-// walked table NOT INDEXED) with the nice value of the thread that runs them.
+// walked table NOT INDEXED) with the nice value of the thread that runs them, and counts the
+// statements that read the copies' report tally index.
 std::mutex countingNicesMutex;
 std::vector<int> countingNices;
+std::atomic<int> indexSliceStatements{0};
 
 int traceCountingNice(unsigned, void*, void*, void* sql) {
-    if (std::string_view(static_cast<const char*>(sql)).find("NOT INDEXED") != std::string_view::npos) {
+    const std::string_view text(static_cast<const char*>(sql));
+    if (text.find("NOT INDEXED") != std::string_view::npos) {
         std::lock_guard lock(countingNicesMutex);
         countingNices.push_back(currentThreadNice());
     }
+    if (text.find("INDEXED BY idx_copies_report_tally") != std::string_view::npos) ++indexSliceStatements;
     return 0;
 }
 
@@ -904,22 +908,6 @@ TEST_F(DashboardModuleTest, CopiesCountedAtOnceFromOneStateEqualARecountWhatever
     }
 }
 
-// Every statement a connection runs while it is set counts here when it reads the copies' report
-// tally index.
-std::atomic<int> indexSliceStatements{0};
-
-int traceIndexSlices(unsigned, void*, void*, void* sql) {
-    if (std::string_view(static_cast<const char*>(sql)).find("INDEXED BY idx_copies_report_tally") != std::string_view::npos) {
-        ++indexSliceStatements;
-    }
-    return 0;
-}
-
-int traceIndexSlicesOnOpen(sqlite3* db, char**, const sqlite3_api_routines*) {
-    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, traceIndexSlices, nullptr);
-    return SQLITE_OK;
-}
-
 // The walker counts the copies at once through their indexes on its own connections, and the
 // members and events in ranges: the figures equal a recount in one go.
 TEST_F(DashboardModuleTest, TheWalkerCountsTheCopiesAtOnceAndTheRestInRanges) {
@@ -932,7 +920,7 @@ TEST_F(DashboardModuleTest, TheWalkerCountsTheCopiesAtOnceAndTheRestInRanges) {
     forgetTallies();
     store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
     indexSliceStatements = 0;
-    const auto traced = reinterpret_cast<void (*)()>(traceIndexSlicesOnOpen);
+    const auto traced = reinterpret_cast<void (*)()>(traceCountsOnOpen);
     sqlite3_auto_extension(traced);
     const auto work = std::make_shared<ManualBackgroundExecutor>();
     const auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store(), work);
