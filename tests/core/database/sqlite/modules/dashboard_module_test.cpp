@@ -867,8 +867,16 @@ TEST_F(DashboardModuleTest, CopiesCountedAtOnceFromOneStateEqualARecountWhatever
         });
         ASSERT_TRUE(after) << Json(rows("SELECT name, sql FROM sqlite_master WHERE name LIKE 'idx_copies_%'")).dump();
         step.write();
-        // A range with the store held leaves a live count to its walker and walks the other groups.
-        store().executeTransaction([&](sqlite::Connection& db) { dashboard::walkDashboardTallies(db, 300); });
+        // A range with the store held leaves a live count to its walker and walks the other groups;
+        // then none is left to it (unless the count was begun again).
+        bool others = true;
+        for (int range = 0; range < 3 && others; ++range) {
+            store().executeTransaction([&](sqlite::Connection& db) { others = dashboard::walkDashboardTallies(db, 300); });
+        }
+        if (step.added || step.walkerGone) {
+            EXPECT_FALSE(others);
+            EXPECT_EQ(Json(rows("SELECT tally_group FROM dashboard_tally_walk")).dump(), R"([{"tally_group":"copies"}])");
+        }
         std::vector<std::vector<std::vector<sqlite::Value>>> samples;
         for (int first = 0; first < 12; first += 4) samples.push_back(dashboard::sampleCopyTallyKeys(reader, *after, first, 4, 12));
         std::vector<std::vector<sqlite::Value>> keys;

@@ -637,7 +637,8 @@ bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::
     const auto key = rangeGroup(db, walking, rows == std::numeric_limits<std::int64_t>::max()
                                                  ? SnapshotGroups::takeOver
                                                  : SnapshotGroups::leaveLive);
-    if (!key) return true;
+    // What remains is counted at once by a walker of this process, which finishes it.
+    if (!key) return false;
     const TallyWalkStep step = nextTallyWalkStep(db, *key);
     if (!step.group) {
         db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {*key});

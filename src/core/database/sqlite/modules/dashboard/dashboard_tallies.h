@@ -58,7 +58,8 @@ bool beginDashboardTallies(sqlite::Connection& db);
 std::vector<std::string> dashboardTallyTables();
 // The groups ("copies", "members", "events") whose count is under way.
 std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
-// Counts up to `rows` rowids of the first group under way; false once none remains. With `spent`,
+// Counts up to `rows` rowids of the first group under way; false once none remains (but for a
+// copies count that a walker of this process takes at once, which it finishes). With `spent`,
 // the range is counted in eighths and ends after the first eighth for which `spent` answers true,
 // so that cold pages or a loaded disk shorten the range instead of lengthening the hold.
 bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent = {});

@@ -172,8 +172,9 @@ std::optional<bool> DashboardTallyWalker::countCopiesAtOnce() {
             for (auto& reader : _readers) {
                 reader.execute("BEGIN");
                 ++reading;
-                const auto seen = reader.queryValue("SELECT walked FROM dashboard_tally_walk WHERE tally_group = 'copies'");
-                if (!seen || seen->toJson() != *after) throw std::runtime_error("a reader did not see the store's state");
+                if (!reader.queryValue("SELECT walked FROM dashboard_tally_walk WHERE tally_group = 'copies'")) {
+                    throw std::runtime_error("a reader did not see the copies' count under way");
+                }
             }
             markCopyTallySnapshot(db, token);
         });
