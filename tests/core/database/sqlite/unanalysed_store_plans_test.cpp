@@ -13,6 +13,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_page_query.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -189,6 +190,38 @@ TEST_F(UnanalysedStorePlansTest, TheTalliesRecountEachRowOnceJoinedByKey) {
         }
     }
     EXPECT_TRUE(faults.empty()) << listed(faults);
+}
+
+// The copies counted at once read two covering indexes in their order, bounded by their keys,
+// and no copy or holding row (the holding by its id and by its record in its library).
+TEST_F(UnanalysedStorePlansTest, TheCopiesCountedAtOnceReadTheirCoveringIndexesInKeyOrder) {
+    const std::vector<std::string> statements = dashboard::copyTallySliceStatements();
+    ASSERT_EQ(statements.size(), 3u);
+    const std::vector<std::string> expected = {
+        "SEARCH copies USING COVERING INDEX idx_copies_report_tally ((tenant_id,library_id,library_catalog_id)>(?,?,?) "
+        "AND (tenant_id,library_id,library_catalog_id)<(?,?,?))",
+        // Its one column beyond the index is the index's own condition, which the engine takes as
+        // met and never reads (DashboardTalliesTest counts the pages).
+        "SEARCH copies USING INDEX idx_copies_dashboard_created ((tenant_id,library_id,created_at)>(?,?,?) AND "
+        "(tenant_id,library_id,created_at)<(?,?,?))"};
+    store().withConnection([&](sqlite::Connection& db) {
+        dashboard::ensureDashboardReadIndexes(db);
+        for (std::size_t at = 0; at < statements.size(); ++at) {
+            SCOPED_TRACE(statements[at]);
+            std::string error;
+            const auto steps = testing::planSteps(db, statements[at], error);
+            ASSERT_FALSE(steps.empty()) << error;
+            if (at < expected.size()) {
+                EXPECT_EQ(steps, std::vector<std::string>{expected[at]});
+                continue;
+            }
+            for (const auto& step : steps) {
+                const bool byKey = step.find(" (id=?") != std::string::npos ||
+                                   step.find(" (tenant_id=? AND library_id=? AND catalog_id=?)") != std::string::npos;
+                EXPECT_TRUE(byKey && step.find("COVERING INDEX") != std::string::npos) << step;
+            }
+        }
+    });
 }
 
 TEST_F(UnanalysedStorePlansTest, AnImportAndAHandEntryReachTheirRowsThroughTheirKeys) {

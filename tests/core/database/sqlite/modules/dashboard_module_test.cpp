@@ -1,6 +1,7 @@
 #include "core/database/sqlite/modules/dashboard_module.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -684,15 +685,19 @@ TEST_F(DashboardModuleTest, ARangeWhoseTimeIsSpentEndsAtAnEighthAndTheWalkerCoun
 }
 
 // Every connection opened while it is set traces its range counts (the statements reading the
-// walked table NOT INDEXED) with the nice value of the thread that runs them.
+// walked table NOT INDEXED) with the nice value of the thread that runs them, and counts the
+// statements that read the copies' report tally index.
 std::mutex countingNicesMutex;
 std::vector<int> countingNices;
+std::atomic<int> indexSliceStatements{0};
 
 int traceCountingNice(unsigned, void*, void*, void* sql) {
-    if (std::string_view(static_cast<const char*>(sql)).find("NOT INDEXED") != std::string_view::npos) {
+    const std::string_view text(static_cast<const char*>(sql));
+    if (text.find("NOT INDEXED") != std::string_view::npos) {
         std::lock_guard lock(countingNicesMutex);
         countingNices.push_back(currentThreadNice());
     }
+    if (text.find("INDEXED BY idx_copies_report_tally") != std::string_view::npos) ++indexSliceStatements;
     return 0;
 }
 
@@ -793,6 +798,152 @@ TEST_F(DashboardModuleTest, CountsReadAheadAreAddedOnlyWhenNothingWasWrittenSinc
     EXPECT_EQ(tallies(), walked);
 }
 
+
+// The copies counted at once from one state of the store through their covering indexes, on a
+// connection of their own, while copies and holdings are written after that state was taken: the
+// counts are added once and the tallies end as a recount in one go has them; a count begun again
+// meanwhile refuses them, and one whose walker went away is counted again by the next walk. The
+// copies are of holdings of two types and a deleted one, in both libraries, a few without a
+// creation time, deleted, in a library their holding is not in, or placeholders of issues that
+// never arrived.
+TEST_F(DashboardModuleTest, CopiesCountedAtOnceFromOneStateEqualARecountWhateverIsWrittenMeanwhile) {
+    overview();  // the dashboard's own indexes, made once
+    addHolding("H1", "book");
+    addHolding("H2", "journal");
+    addHolding("H3", "map", "B");
+    addHolding("H4", "book", "A", true);
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) INSERT INTO copies (id, "
+         "copy_uuid, tenant_id, library_id, library_catalog_id, status, copy_metadata_json, created_at, updated_at, "
+         "deleted_at) SELECT 'S' || i, 'uuid-S' || i, ?, CASE WHEN i % 4 = 2 OR i % 50 = 0 THEN 'B' ELSE 'A' END, "
+         "'H' || (1 + i % 4), 'available', CASE WHEN i % 7 = 0 THEN '{\"periodicalArrivalState\":\"no_arrival\"}' "
+         "ELSE '{}' END, CASE WHEN i % 11 = 0 THEN NULL ELSE '2026-01-0' || (1 + i % 5) || 'T' || printf('%02d', i % 24) "
+         "|| ':00:00.000Z' END, 'x', CASE WHEN i % 13 = 0 THEN 'x' END FROM n",
+         {kOrg});
+    addMember("M1");
+    auto reader = store().openPortableDatabase(*store().databasePath(), true, true);
+    struct Case {
+        const char* meanwhile;
+        std::function<void()> write;
+        bool added;  // false: the counts are refused
+        bool walkerGone = false;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, true},
+        {"copies and holdings written",
+         [&] {
+             addCopy("N1", "H1", "{}", "2026-02-01T05:00:00.000Z");
+             addCopy("N2", "H3", "{}", "2026-01-02T03:00:00.000Z", "", "available", "B");
+             exec("DELETE FROM copies WHERE id IN ('S5', 'S1999')");
+             exec("UPDATE copies SET deleted_at = 'x' WHERE id IN ('S9', 'S1998')");
+             exec("UPDATE copies SET copy_metadata_json = '{}' WHERE id = 'S1995'");
+             exec("UPDATE copies SET copy_metadata_json = '{\"periodicalArrivalState\":\"no_arrival\"}' WHERE id = 'S1997'");
+             exec("UPDATE copies SET library_catalog_id = 'H2', created_at = '2026-03-01T00:00:00.000Z' WHERE id = 'S1993'");
+             exec("UPDATE library_catalogs SET material_type_key = 'map' WHERE id = 'H2'");
+             exec("UPDATE library_catalogs SET deleted_at = NULL WHERE id = 'H4'");
+         },
+         true},
+        {"the count begun again",
+         [&] {
+             forgetTallies();
+             store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+         },
+         false},
+        {"its walker gone", [] {}, false, true},
+    };
+    for (const auto& step : cases) {
+        SCOPED_TRACE(step.meanwhile);
+        forgetTallies();
+        store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+        // A first range walked with the store held: the snapshot counts the copies past it.
+        store().executeTransaction([&](sqlite::Connection& db) { dashboard::walkDashboardTallies(db, 300); });
+        ASSERT_EQ(copiesWalked(), 300);
+        const std::int64_t token = dashboard::newCopyTallySnapshotToken();
+        std::optional<std::int64_t> after;
+        store().executeTransaction([&](sqlite::Connection& db) {
+            after = dashboard::copyTallySnapshotMark(db);
+            reader.execute("BEGIN");
+            reader.queryValue("SELECT COUNT(*) FROM dashboard_tally_walk");
+            dashboard::markCopyTallySnapshot(db, token);
+        });
+        ASSERT_TRUE(after) << Json(rows("SELECT name, sql FROM sqlite_master WHERE name LIKE 'idx_copies_%'")).dump();
+        step.write();
+        // A range with the store held leaves a live count to its walker and walks the other groups;
+        // then none is left to it (unless the count was begun again).
+        bool others = true;
+        for (int range = 0; range < 3 && others; ++range) {
+            store().executeTransaction([&](sqlite::Connection& db) { others = dashboard::walkDashboardTallies(db, 300); });
+        }
+        if (step.added || step.walkerGone) {
+            EXPECT_FALSE(others);
+            EXPECT_EQ(Json(rows("SELECT tally_group FROM dashboard_tally_walk")).dump(), R"([{"tally_group":"copies"}])");
+        }
+        std::vector<std::vector<std::vector<sqlite::Value>>> samples;
+        for (int first = 0; first < 12; first += 4) samples.push_back(dashboard::sampleCopyTallyKeys(reader, *after, first, 4, 12));
+        std::vector<std::vector<sqlite::Value>> keys;
+        for (const auto& some : samples) keys.insert(keys.end(), some.begin(), some.end());
+        dashboard::DashboardTallyCounts counts(2);
+        std::vector<std::int64_t> counted;
+        for (const auto slice : {dashboard::CopyTallySlice::byType, dashboard::CopyTallySlice::byHour}) {
+            const auto bounds = dashboard::copyTallySliceBounds(keys, slice);
+            EXPECT_GE(bounds.size(), slice == dashboard::CopyTallySlice::byType ? 2u : 6u);
+            for (std::size_t at = 0; at <= bounds.size(); ++at) {
+                const auto some = dashboard::countCopyTallySlice(reader, slice, *after, at ? &bounds[at - 1] : nullptr,
+                                                                 at < bounds.size() ? &bounds[at] : nullptr, counted);
+                for (std::size_t tally = 0; tally < 2; ++tally) {
+                    counts[tally].insert(counts[tally].end(), some[tally].begin(), some[tally].end());
+                }
+            }
+            std::sort(counted.begin(), counted.end());
+        }
+        reader.execute("COMMIT");
+        if (step.walkerGone) {
+            dashboard::endCopyTallySnapshotToken(token);
+        } else {
+            std::optional<bool> left;
+            store().executeTransaction([&](sqlite::Connection& db) { left = dashboard::addCopyTallySnapshot(db, token, counts); });
+            EXPECT_EQ(left.has_value(), step.added);
+            dashboard::endCopyTallySnapshotToken(token);
+        }
+        bool more = true;
+        while (more) {
+            store().executeTransaction([&](sqlite::Connection& db) { more = dashboard::walkDashboardTallies(db, 300); });
+        }
+        const Json walked = tallies();
+        forgetTallies();
+        store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+        EXPECT_EQ(walked, tallies());
+        EXPECT_FALSE(walked["dashboard_copy_tally"].empty());
+    }
+}
+
+// The walker counts the copies at once through their indexes on its own connections, and the
+// members and events in ranges: the figures equal a recount in one go.
+TEST_F(DashboardModuleTest, TheWalkerCountsTheCopiesAtOnceAndTheRestInRanges) {
+    overview();  // the dashboard's own indexes, made once
+    addHolding("H1", "book");
+    addCopiesOfH1(3000);
+    addCopy("P1", "H1", "{\"periodicalArrivalState\":\"no_arrival\"}", "2026-01-01T01:00:00.000Z");
+    for (int i = 1; i <= 5; ++i) addMember("M" + std::to_string(i));
+    addEvents("issue", 3, "2026-01-01T02:00:00.000Z");
+    forgetTallies();
+    store().collectionItems().circulation().getCirculationManagerSummary(kOrg, "A");
+    indexSliceStatements = 0;
+    const auto traced = reinterpret_cast<void (*)()>(traceCountsOnOpen);
+    sqlite3_auto_extension(traced);
+    const auto work = std::make_shared<ManualBackgroundExecutor>();
+    const auto walker = std::make_shared<dashboard::DashboardTallyWalker>(store(), work);
+    walker->start();
+    EXPECT_GT(work->drain(), 0);
+    walker->stop();
+    sqlite3_cancel_auto_extension(traced);
+    EXPECT_GT(indexSliceStatements.load(), 1);
+    EXPECT_EQ(rows("SELECT COUNT(*) AS n FROM dashboard_tally_walk")[0]["n"], 0);
+    const Json walked = tallies();
+    EXPECT_EQ(walked["dashboard_copy_tally"][0]["copies"], 3000);
+    forgetTallies();
+    store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
+    EXPECT_EQ(tallies(), walked);
+}
 
 // A count begun by the overview or the desk summary just after the log was emptied (the commit
 // that starts a new log flushes its header) flushes nothing of the store's log with the store

@@ -190,10 +190,7 @@ void ensureCopyReportValues(sqlite::Connection& db) {
                                       "no_arrival = 0");
     // The figures and groups of a library's copies add the copies up per holding and status first,
     // in this order, so each holding is joined once per status rather than once per copy.
-    sqlite::createIndexWithStatistics(db, "idx_copies_report_tally",
-                                      "copies(tenant_id, library_id, library_catalog_id, status, "
-                                      "acquisition_cost_minor, deleted_at, no_arrival) WHERE deleted_at IS NULL AND "
-                                      "no_arrival = 0");
+    sqlite::createIndexWithStatistics(db, kCopyReportTallyIndex, kCopyReportTallyIndexOn);
     // A long export filtered by status finds its copies here, in table order within a status,
     // instead of reading every copy of the library to test it (the filter compares lower case).
     // Created without figures of its own: figures read whole beside the sampled ones of the

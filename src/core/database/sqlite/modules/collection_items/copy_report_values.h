@@ -25,6 +25,13 @@ namespace shelvora::collection {
 // The trigger that gives a new copy its cost from its metadata and its holding's defaults.
 inline constexpr const char* kCopyAcquisitionCostInsertTrigger = "copies_acquisition_cost_insert";
 
+// The report tally index: every live copy that is not a no-arrival placeholder, in holding order
+// within its library, with the columns the figures read.
+inline constexpr const char* kCopyReportTallyIndex = "idx_copies_report_tally";
+inline constexpr const char* kCopyReportTallyIndexOn =
+    "copies(tenant_id, library_id, library_catalog_id, status, acquisition_cost_minor, deleted_at, no_arrival) WHERE "
+    "deleted_at IS NULL AND no_arrival = 0";
+
 // The cost as an SQL expression over the copy's metadata text and its holding's defaults text
 // (columns or NEW.columns).
 std::string copyAcquisitionCostValue(const std::string& copyMetadata, const std::string& defaults);

@@ -86,8 +86,7 @@ std::string dashboardText(const Json& value) { return value.is_string() ? value.
 void ensureDashboardReadIndexes(sqlite::Connection& db) {
     // The rows of the hours a window boundary cuts; the rest comes from the tallies.
     if (db.tableExists("copies")) {
-        sqlite::createIndexWithStatistics(db, "idx_copies_dashboard_created",
-                                          "copies(tenant_id, library_id, created_at) WHERE deleted_at IS NULL");
+        sqlite::createIndexWithStatistics(db, kCopyCreatedIndex, kCopyCreatedIndexOn);
     }
     if (db.tableExists("members")) {
         sqlite::createIndexWithStatistics(db, "idx_members_dashboard_created",

@@ -17,6 +17,11 @@ namespace shelvora::dashboard {
 
 struct DashboardWindow;
 
+// Every live copy by its creation time within its library: the rows of the hours a window
+// boundary cuts.
+inline constexpr const char* kCopyCreatedIndex = "idx_copies_dashboard_created";
+inline constexpr const char* kCopyCreatedIndexOn = "copies(tenant_id, library_id, created_at) WHERE deleted_at IS NULL";
+
 // The indexes the queries run on and the tallies they read (see dashboard_tallies.h); cheap when
 // they are in place.
 void ensureDashboardIndexes(sqlite::Connection& db);

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,7 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/counted_copy_sql.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 
 namespace shelvora::dashboard {
 namespace {
@@ -353,14 +357,48 @@ void appendTallyKey(std::string& key, const sqlite::Value& value) {
         value.storage());
 }
 
-// The counts of the walked rows of (after, upTo], read in one pass without writing.
-TallyCounts countTallyRange(sqlite::Connection& db, const TallyGroup& group, std::int64_t after, std::int64_t upTo) {
-    const TallyRangeCount& count = group.count;
+// Rows counted per key of each tally, added up here: the engine's grouping would sort every row.
+class TallyKeyCounts {
+public:
+    explicit TallyKeyCounts(std::size_t tallies) : _counted(tallies) {}
+
+    // Counts `rows` rows under the key of `row`'s `columns` in tally `tally`; a NULL column: not counted there.
+    void add(std::size_t tally, const std::vector<sqlite::Value>& row, const std::vector<int>& columns,
+             std::int64_t rows = 1) {
+        if (std::any_of(columns.begin(), columns.end(), [&](int column) { return row[column].isNull(); })) return;
+        _key.clear();
+        for (const int column : columns) appendTallyKey(_key, row[column]);
+        auto [entry, added] = _counted[tally].try_emplace(_key);
+        if (added) {
+            for (const int column : columns) entry->second.key.push_back(row[column]);
+        }
+        entry->second.rows += rows;
+    }
+
+    TallyCounts take() {
+        TallyCounts counts(_counted.size());
+        for (std::size_t tally = 0; tally < _counted.size(); ++tally) {
+            for (auto& [ignored, entry] : _counted[tally]) {
+                entry.key.emplace_back(static_cast<long long>(entry.rows));
+                counts[tally].push_back(std::move(entry.key));
+            }
+        }
+        return counts;
+    }
+
+private:
     struct Counted {
         std::vector<sqlite::Value> key;
         std::int64_t rows = 0;
     };
-    std::vector<std::unordered_map<std::string, Counted>> counted(count.keys.size());
+    std::vector<std::unordered_map<std::string, Counted>> _counted;
+    std::string _key;
+};
+
+// The counts of the walked rows of (after, upTo], read in one pass without writing.
+TallyCounts countTallyRange(sqlite::Connection& db, const TallyGroup& group, std::int64_t after, std::int64_t upTo) {
+    const TallyRangeCount& count = group.count;
+    TallyKeyCounts counted(count.keys.size());
     sqlite::Statement rows(db, count.rows);
     rows.bind({after, upTo});
     std::optional<sqlite::Statement> lookup;
@@ -391,28 +429,9 @@ TallyCounts countTallyRange(sqlite::Connection& db, const TallyGroup& group, std
             }
             row.insert(row.end(), found.begin(), found.end());
         }
-        for (std::size_t tally = 0; tally < count.keys.size(); ++tally) {
-            const auto& keyColumns = count.keys[tally];
-            if (std::any_of(keyColumns.begin(), keyColumns.end(), [&](int column) { return row[column].isNull(); })) {
-                continue;
-            }
-            key.clear();
-            for (const int column : keyColumns) appendTallyKey(key, row[column]);
-            auto [entry, added] = counted[tally].try_emplace(key);
-            if (added) {
-                for (const int column : keyColumns) entry->second.key.push_back(row[column]);
-            }
-            ++entry->second.rows;
-        }
+        for (std::size_t tally = 0; tally < count.keys.size(); ++tally) counted.add(tally, row, count.keys[tally]);
     }
-    TallyCounts counts(counted.size());
-    for (std::size_t tally = 0; tally < counted.size(); ++tally) {
-        for (auto& [ignored, entry] : counted[tally]) {
-            entry.key.emplace_back(static_cast<long long>(entry.rows));
-            counts[tally].push_back(std::move(entry.key));
-        }
-    }
-    return counts;
+    return counted.take();
 }
 
 // Adds counts of rows the tallies do not hold yet.
@@ -556,14 +575,73 @@ bool endTallyRange(sqlite::Connection& db, const TallyWalkStep& step, std::size_
     return true;
 }
 
+// A copies count taken from a snapshot marks the walk with a token at or above this (above any
+// rowid a store holds), so that every copy counts as walked for the triggers meanwhile.
+constexpr std::int64_t kSnapshotTokenFloor = std::int64_t{1} << 62;
+
+std::mutex& liveTokensMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::int64_t>& liveTokens() {
+    static std::set<std::int64_t> tokens;
+    return tokens;
+}
+
+bool liveSnapshotToken(std::int64_t walked) {
+    std::lock_guard lock(liveTokensMutex());
+    return liveTokens().count(walked) > 0;
+}
+
+std::int64_t groupWalked(sqlite::Connection& db, const std::string& key) {
+    return tallyWalkNumber(db, "SELECT walked FROM dashboard_tally_walk WHERE tally_group = ?", {key});
+}
+
+// Empties the group's tallies and walks it again from its first row.
+void restartTallyGroup(sqlite::Connection& db, const TallyGroup& group) {
+    for (const auto& tally : group.tallies) db.execute("DELETE FROM " + tally);
+    db.execute("UPDATE dashboard_tally_walk SET walked = 0 WHERE tally_group = ?", {group.key});
+}
+
+// What a range does with a group counted from a snapshot.
+enum class SnapshotGroups {
+    leave,     // a reader: leaves every such group to the walks with the store held
+    leaveLive, // leaves the one a walker of this process counts; begins again one whose walker is gone
+    takeOver,  // begins it again even so (the walk is finished in one go)
+};
+
+// The first group under way that a range walks now.
+std::optional<std::string> rangeGroup(sqlite::Connection& db, const std::vector<std::string>& walking,
+                                      SnapshotGroups snapshots) {
+    for (const auto& key : walking) {
+        const std::int64_t walked = groupWalked(db, key);
+        if (walked < kSnapshotTokenFloor) return key;
+        if (snapshots == SnapshotGroups::leave || (snapshots == SnapshotGroups::leaveLive && liveSnapshotToken(walked))) {
+            continue;
+        }
+        const auto group = std::find_if(tallyGroups().begin(), tallyGroups().end(),
+                                        [&](const TallyGroup& candidate) { return candidate.key == key; });
+        if (group == tallyGroups().end()) return key;
+        restartTallyGroup(db, *group);
+        return key;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent) {
     const auto walking = walkingTallyGroups(db);
     if (walking.empty()) return false;
-    const TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    const auto key = rangeGroup(db, walking, rows == std::numeric_limits<std::int64_t>::max()
+                                                 ? SnapshotGroups::takeOver
+                                                 : SnapshotGroups::leaveLive);
+    // What remains is counted at once by a walker of this process, which finishes it.
+    if (!key) return false;
+    const TallyWalkStep step = nextTallyWalkStep(db, *key);
     if (!step.group) {
-        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {walking.front()});
+        db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {*key});
         return walking.size() > 1;
     }
     const std::int64_t end = tallyRangeEnd(step, rows);
@@ -584,8 +662,9 @@ std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Conn
     // Taken before the first read: a commit at any point after it changes it.
     const std::int64_t readAt = tallyDataVersion(db);
     const auto walking = walkingTallyGroups(db);
-    if (walking.empty()) return std::nullopt;
-    TallyWalkStep step = nextTallyWalkStep(db, walking.front());
+    const auto key = rangeGroup(db, walking, SnapshotGroups::leave);
+    if (!key) return std::nullopt;
+    TallyWalkStep step = nextTallyWalkStep(db, *key);
     if (!step.group) return std::nullopt;
     if (skip > 0) step.walked = step.last - step.walked <= skip ? std::max(step.last, step.walked) : step.walked + skip;
     DashboardTalliesReadAhead ahead{step.group->key, step.walked, tallyRangeEnd(step, rows), step.last, readAt, {}};
@@ -597,7 +676,7 @@ std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite:
                                                  const DashboardTalliesReadAhead& ahead) {
     if (tallyDataVersion(reader) != ahead.readAt) return std::nullopt;
     const auto walking = walkingTallyGroups(db);
-    if (walking.empty() || walking.front() != ahead.group) return std::nullopt;
+    if (rangeGroup(db, walking, SnapshotGroups::leave) != ahead.group) return std::nullopt;
     const TallyWalkStep step = nextTallyWalkStep(db, ahead.group);
     if (!step.group || step.walked != ahead.after || step.last != ahead.last ||
         step.group->adds.size() != ahead.counts.size()) {
@@ -605,6 +684,190 @@ std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite:
     }
     addTallyCounts(db, *step.group, ahead.counts);
     return endTallyRange(db, step, walking.size(), ahead.upTo);
+}
+
+namespace {
+
+// Whether the index `name` is there as `on` defines it: the slices rely on its order and rows.
+bool indexAsDefined(sqlite::Connection& db, const char* name, const char* on) {
+    const auto sql = db.queryValue("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)});
+    return sql && sql->toJson() == "CREATE INDEX " + std::string(name) + " ON " + on;
+}
+
+const TallyGroup& copyGroup() { return tallyGroupOf(DashboardTallyGroup::copies); }
+
+// The key a slice is ordered and bounded by, and what it reads.
+std::string copySliceKey(CopyTallySlice slice) {
+    return slice == CopyTallySlice::byType ? "tenant_id, library_id, library_catalog_id" : "tenant_id, library_id, created_at";
+}
+
+std::string copySliceSql(CopyTallySlice slice, bool lower, bool upper) {
+    const std::string key = copySliceKey(slice);
+    std::string sql =
+        slice == CopyTallySlice::byType
+            ? std::string("SELECT tenant_id, library_id, library_catalog_id, rowid FROM copies INDEXED BY ") +
+                  collection::kCopyReportTallyIndex + " WHERE deleted_at IS NULL AND no_arrival = 0 AND rowid > ?1"
+            : std::string("SELECT tenant_id, library_id, SUBSTR(created_at, 1, ") + std::to_string(kDashboardHourLength) +
+                  "), rowid FROM copies INDEXED BY " + kCopyCreatedIndex +
+                  " WHERE deleted_at IS NULL AND typeof(created_at) = 'text' AND rowid > ?1";
+    int parameter = 2;
+    const auto bound = [&](const char* comparison) {
+        sql += " AND (" + key + ") " + comparison + " (";
+        for (int column = 0; column < 3; ++column) sql += (column ? ", ?" : "?") + std::to_string(parameter++);
+        sql += ")";
+    };
+    if (lower) bound(">=");
+    if (upper) bound("<");
+    return sql + " ORDER BY " + key;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> copyTallySnapshotMark(sqlite::Connection& db) {
+    const auto walking = walkingTallyGroups(db);
+    const TallyGroup& group = copyGroup();
+    if (std::find(walking.begin(), walking.end(), group.key) == walking.end()) return std::nullopt;
+    if (!indexAsDefined(db, collection::kCopyReportTallyIndex, collection::kCopyReportTallyIndexOn) ||
+        !indexAsDefined(db, kCopyCreatedIndex, kCopyCreatedIndexOn)) {
+        return std::nullopt;
+    }
+    std::int64_t walked = groupWalked(db, group.key);
+    if (walked >= kSnapshotTokenFloor) {
+        if (liveSnapshotToken(walked)) return std::nullopt;
+        // Its walker is gone: what the triggers added since is counted again with the rest.
+        restartTallyGroup(db, group);
+        walked = 0;
+    }
+    return walked;
+}
+
+std::int64_t newCopyTallySnapshotToken() {
+    static std::mt19937_64 random{std::random_device{}()};
+    std::lock_guard lock(liveTokensMutex());
+    std::int64_t token = 0;
+    do {
+        token = kSnapshotTokenFloor + static_cast<std::int64_t>(random() % (std::uint64_t{1} << 61));
+    } while (liveTokens().count(token) > 0);
+    liveTokens().insert(token);
+    return token;
+}
+
+void endCopyTallySnapshotToken(std::int64_t token) {
+    std::lock_guard lock(liveTokensMutex());
+    liveTokens().erase(token);
+}
+
+void markCopyTallySnapshot(sqlite::Connection& db, std::int64_t token) {
+    db.execute("UPDATE dashboard_tally_walk SET walked = ? WHERE tally_group = ?", {token, copyGroup().key});
+}
+
+std::vector<std::vector<sqlite::Value>> sampleCopyTallyKeys(sqlite::Connection& reader, std::int64_t after, int first,
+                                                            int count, int of) {
+    std::vector<std::vector<sqlite::Value>> samples;
+    const std::int64_t last = tallyWalkNumber(reader, "SELECT MAX(rowid) FROM copies", {});
+    if (last <= after || of <= 0) return samples;
+    sqlite::Statement at(reader, "SELECT tenant_id, library_id, library_catalog_id, created_at FROM copies WHERE rowid "
+                                 ">= ?1 ORDER BY rowid LIMIT 1");
+    for (int sample = first; sample < first + count && sample < of; ++sample) {
+        const auto offset = static_cast<std::int64_t>(static_cast<__int128>(last - after) * sample / of);
+        at.bind({after + 1 + offset});
+        if (at.step()) {
+            std::vector<sqlite::Value> key;
+            for (int column = 0; column < 4; ++column) key.push_back(at.columnValue(column));
+            samples.push_back(std::move(key));
+        }
+        at.reset();
+    }
+    return samples;
+}
+
+std::vector<std::vector<sqlite::Value>> copyTallySliceBounds(const std::vector<std::vector<sqlite::Value>>& samples,
+                                                             CopyTallySlice slice) {
+    // Texts alone, ordered as the index orders them (bytes, then length): the bounds must follow
+    // one another in the engine's order, or a slice between two would be empty and its rows lost.
+    const int last = slice == CopyTallySlice::byType ? 2 : 3;
+    std::vector<std::vector<std::string>> keys;
+    for (const auto& sample : samples) {
+        std::vector<std::string> key;
+        for (const int column : {0, 1, last}) {
+            if (const auto* text = std::get_if<std::string>(&sample[column].storage())) key.push_back(*text);
+        }
+        if (key.size() == 3) keys.push_back(std::move(key));
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<std::vector<sqlite::Value>> bounds;
+    for (auto& key : keys) bounds.push_back({std::move(key[0]), std::move(key[1]), std::move(key[2])});
+    return bounds;
+}
+
+DashboardTallyCounts countCopyTallySlice(sqlite::Connection& reader, CopyTallySlice slice, std::int64_t after,
+                                         const std::vector<sqlite::Value>* lower,
+                                         const std::vector<sqlite::Value>* upper, std::vector<std::int64_t>& counted) {
+    const TallyGroup& group = copyGroup();
+    sqlite::Statement rows(reader, copySliceSql(slice, lower != nullptr, upper != nullptr));
+    sqlite::Params params = {after};
+    for (const auto* bound : {lower, upper}) {
+        if (bound) params.insert(params.end(), bound->begin(), bound->end());
+    }
+    rows.bind(params);
+    std::optional<sqlite::Statement> lookup;
+    if (slice == CopyTallySlice::byType) lookup.emplace(reader, group.count.lookup);
+    // The rows come in runs of one key (a holding's copies, an hour's): each run is counted once.
+    TallyKeyCounts counts(group.adds.size());
+    const std::size_t tally = slice == CopyTallySlice::byType ? 0 : 1;
+    std::vector<sqlite::Value> run;
+    std::int64_t inRun = 0;
+    std::string runKey;
+    std::string key;
+    const auto endRun = [&] {
+        if (inRun > 0) counts.add(tally, run, {0, 1, 2}, inRun);
+        inRun = 0;
+    };
+    while (rows.step()) {
+        const std::int64_t rowid = rows.columnInt(3);
+        if (slice == CopyTallySlice::byType) {
+            counted.push_back(rowid);
+        } else if (!std::binary_search(counted.begin(), counted.end(), rowid)) {
+            continue;  // a no-arrival placeholder
+        }
+        std::vector<sqlite::Value> row = {rows.columnValue(0), rows.columnValue(1), rows.columnValue(2)};
+        key.clear();
+        for (const auto& value : row) appendTallyKey(key, value);
+        if (key != runKey) {
+            endRun();
+            runKey = key;
+            if (lookup) {
+                // The holding's material type, within the copy's organization and library.
+                lookup->bind({row[2], row[0], row[1]});
+                sqlite::Value material;
+                if (lookup->step()) material = lookup->columnValue(0);
+                lookup->reset();
+                row[2] = std::move(material);
+            }
+            run = std::move(row);
+        }
+        ++inRun;
+    }
+    endRun();
+    return counts.take();
+}
+
+std::optional<bool> addCopyTallySnapshot(sqlite::Connection& db, std::int64_t token, const DashboardTallyCounts& counts) {
+    const TallyGroup& group = copyGroup();
+    const auto walking = walkingTallyGroups(db);
+    if (std::find(walking.begin(), walking.end(), group.key) == walking.end() || groupWalked(db, group.key) != token ||
+        counts.size() != group.adds.size()) {
+        return std::nullopt;
+    }
+    addTallyCounts(db, group, counts);
+    db.execute("DELETE FROM dashboard_tally_walk WHERE tally_group = ?", {group.key});
+    return !walkingTallyGroups(db).empty();
+}
+
+std::vector<std::string> copyTallySliceStatements() {
+    return {copySliceSql(CopyTallySlice::byType, true, true), copySliceSql(CopyTallySlice::byHour, true, true),
+            copyGroup().count.lookup};
 }
 
 void ensureDashboardTallies(sqlite::Connection& db) {

@@ -58,7 +58,8 @@ bool beginDashboardTallies(sqlite::Connection& db);
 std::vector<std::string> dashboardTallyTables();
 // The groups ("copies", "members", "events") whose count is under way.
 std::vector<std::string> walkingTallyGroups(sqlite::Connection& db);
-// Counts up to `rows` rowids of the first group under way; false once none remains. With `spent`,
+// Counts up to `rows` rowids of the first group under way; false once none remains (but for a
+// copies count that a walker of this process takes at once, which it finishes). With `spent`,
 // the range is counted in eighths and ends after the first eighth for which `spent` answers true,
 // so that cold pages or a loaded disk shorten the range instead of lengthening the hold.
 bool walkDashboardTallies(sqlite::Connection& db, std::int64_t rows, const std::function<bool()>& spent = {});
@@ -85,6 +86,46 @@ std::optional<DashboardTalliesReadAhead> countDashboardTalliesAhead(sqlite::Conn
 // range remains.
 std::optional<bool> addDashboardTalliesReadAhead(sqlite::Connection& db, sqlite::Connection& reader,
                                                  const DashboardTalliesReadAhead& ahead);
+
+// The copies group counted at once from one state of the store, on many connections without the
+// store's lock, through the copies' two covering indexes (the report tally index for the counted
+// copies by holding, the creation index for their hours) instead of the copies' rows, which are
+// about five times the pages. The store's connection marks the count with a token while the
+// readers' snapshots are taken (copyTallySnapshotMark, then markCopyTallySnapshot in the same
+// transaction, the readers' read transactions begun between the two): from that commit on the
+// triggers count every copy written, and the readers count the copies past the mark as the
+// snapshot has them, which no later write changes. addCopyTallySnapshot adds them and ends the
+// count, unless the count was begun again meanwhile. A token whose walker is gone (the process
+// ended midway) is found by the next walk, which counts the copies again from their start.
+using DashboardTallyCounts = std::vector<std::vector<std::vector<sqlite::Value>>>;
+// With the store held: the mark of the copies' count when it is the next group to walk and its
+// indexes are in place; else nothing.
+std::optional<std::int64_t> copyTallySnapshotMark(sqlite::Connection& db);
+// A token of this process for one count (released by endCopyTallySnapshotToken).
+std::int64_t newCopyTallySnapshotToken();
+void endCopyTallySnapshotToken(std::int64_t token);
+void markCopyTallySnapshot(sqlite::Connection& db, std::int64_t token);
+// Keys of copies past `after` at `count` rowids spread evenly from the `first`-th of `of`, to
+// split the copies' keys between the readers: tenant, library, holding and creation time.
+std::vector<std::vector<sqlite::Value>> sampleCopyTallyKeys(sqlite::Connection& reader, std::int64_t after, int first,
+                                                            int count, int of);
+// The counted copies (the report tally index) or the copies' hours (the creation index) whose key
+// lies from `lower` up to before `upper` (either may be absent: no bound), past rowid `after`.
+enum class CopyTallySlice { byType, byHour };
+// The samples' keys of a slice (tenant, library, then holding or creation time), ordered and each once.
+std::vector<std::vector<sqlite::Value>> copyTallySliceBounds(const std::vector<std::vector<sqlite::Value>>& samples,
+                                                             CopyTallySlice slice);
+// byType also appends each counted copy's rowid to `counted`; byHour counts only the copies whose
+// rowid `counted` holds (sorted: the byType slices' rowids, all of them), the live copies that are
+// no placeholder, which the creation index does not tell apart.
+DashboardTallyCounts countCopyTallySlice(sqlite::Connection& reader, CopyTallySlice slice, std::int64_t after,
+                                         const std::vector<sqlite::Value>* lower,
+                                         const std::vector<sqlite::Value>* upper, std::vector<std::int64_t>& counted);
+// With the store held: adds the counts and ends the copies' count when it still stands at
+// `token`; else writes nothing and answers nothing; otherwise whether any group remains.
+std::optional<bool> addCopyTallySnapshot(sqlite::Connection& db, std::int64_t token, const DashboardTallyCounts& counts);
+// The statements of the slices, for their plans.
+std::vector<std::string> copyTallySliceStatements();
 
 // Whether every group whose source tables exist has its tallies and all of its triggers; from the
 // schema names the connection keeps per schema version, without a read of the stored schema.

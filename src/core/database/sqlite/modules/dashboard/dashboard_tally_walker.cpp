@@ -1,8 +1,11 @@
 #include "core/database/sqlite/modules/dashboard/dashboard_tally_walker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <exception>
+#include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -81,6 +84,7 @@ void DashboardTallyWalker::endRun() {
         _run.reset();
     }
     _readers.clear();
+    _snapshotRefused = false;
 }
 
 bool DashboardTallyWalker::follow(const std::string& group) {
@@ -93,53 +97,160 @@ bool DashboardTallyWalker::follow(const std::string& group) {
     return true;
 }
 
+bool DashboardTallyWalker::openReaders() {
+    if (_readerRefused) return false;
+    if (!_readers.empty()) return true;
+    const auto file = _database.databasePath();
+    if (!file) {
+        _readerRefused = true;
+        return false;
+    }
+    for (std::size_t at = 0; at < kReaders; ++at) {
+        // Keyed with the store's key, read only. A range's rows are read once: the cache
+        // keeps the tree's upper pages that every range reads again (2 MB each, 96 MB for all).
+        _readers.push_back(_database.openPortableDatabase(*file, true, true));
+        _readers.back().execute("PRAGMA cache_size = -2048");
+    }
+    return true;
+}
+
+void DashboardTallyWalker::onEachReader(const std::function<void(std::size_t)>& work) {
+    std::array<std::exception_ptr, kReaders> failed;
+    // Each on a thread of its own that ends with its work, below the desk's priority: while the
+    // readers wait for the disk they cost nothing, and once their pages are cached they would
+    // otherwise take the processors from the desk's own work. What holds the store stays on the
+    // walk's thread at its usual priority.
+    std::vector<std::thread> readers;
+    for (std::size_t at = 0; at < _readers.size(); ++at) {
+        readers.emplace_back([&, at] {
+            lowerCurrentThreadPriority(kReaderNice);
+            _reading[at] = _readers[at].handle();
+            try {
+                work(at);
+            } catch (...) {
+                failed[at] = std::current_exception();
+            }
+            _reading[at] = nullptr;
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    for (const auto& failure : failed) {
+        if (failure) std::rethrow_exception(failure);
+    }
+}
+
+std::optional<bool> DashboardTallyWalker::countCopiesAtOnce() {
+    if (_snapshotRefused || !openReaders()) return std::nullopt;
+    const auto walking = walkingTallyGroups(_readers.front());
+    if (std::find(walking.begin(), walking.end(), "copies") == walking.end()) return std::nullopt;
+    // Each reader reads the schema now, not with the store held below.
+    for (auto& reader : _readers) reader.queryValue("SELECT COUNT(*) FROM dashboard_tally_walk");
+    if (!_run) _run = std::make_unique<sqlite::UnflushedRun>(_database);
+    const std::int64_t token = newCopyTallySnapshotToken();
+    struct TokenEnd {
+        std::int64_t token;
+        ~TokenEnd() { endCopyTallySnapshotToken(token); }
+    } tokenEnd{token};
+    std::size_t reading = 0;
+    const auto endReading = [&] {
+        for (std::size_t at = 0; at < reading; ++at) {
+            try {
+                _readers[at].execute("ROLLBACK");
+            } catch (const std::exception&) {
+                // Not reading: nothing to end.
+            }
+        }
+        reading = 0;
+    };
+    std::optional<std::int64_t> after;
+    try {
+        _run->transaction([&](sqlite::Connection& db) {
+            after = copyTallySnapshotMark(db);
+            if (!after) return;
+            // Every reader's snapshot is the state this transaction began from: no copy changes
+            // before its commit marks the count, and every write after it is counted by the triggers.
+            for (auto& reader : _readers) {
+                reader.execute("BEGIN");
+                ++reading;
+                if (!reader.queryValue("SELECT walked FROM dashboard_tally_walk WHERE tally_group = 'copies'")) {
+                    throw std::runtime_error("a reader did not see the copies' count under way");
+                }
+            }
+            markCopyTallySnapshot(db, token);
+        });
+        if (!after) {
+            endReading();
+            return std::nullopt;
+        }
+        // The copies' keys at rowids spread over the table split them between the readers, a few
+        // slices each, taken in turn as each reader ends one.
+        constexpr int kSamplesPerReader = 4;
+        const int samples = static_cast<int>(_readers.size()) * kSamplesPerReader;
+        std::vector<std::vector<std::vector<sqlite::Value>>> sampled(_readers.size());
+        onEachReader([&](std::size_t at) {
+            sampled[at] = sampleCopyTallyKeys(_readers[at], *after, static_cast<int>(at) * kSamplesPerReader,
+                                              kSamplesPerReader, samples);
+        });
+        std::vector<std::vector<sqlite::Value>> keys;
+        for (auto& some : sampled) keys.insert(keys.end(), some.begin(), some.end());
+        DashboardTallyCounts counts(2);
+        std::mutex countsMutex;
+        std::vector<std::int64_t> counted;
+        for (const auto slice : {CopyTallySlice::byType, CopyTallySlice::byHour}) {
+            const auto bounds = copyTallySliceBounds(keys, slice);
+            std::atomic<std::size_t> next{0};
+            // The hours' slices only read `counted`, which the counted copies' slices made.
+            onEachReader([&](std::size_t reader) {
+                std::vector<std::int64_t> rowids;
+                for (std::size_t at = next++; at <= bounds.size(); at = next++) {
+                    const auto sliceCounts = countCopyTallySlice(
+                        _readers[reader], slice, *after, at > 0 ? &bounds[at - 1] : nullptr,
+                        at < bounds.size() ? &bounds[at] : nullptr, slice == CopyTallySlice::byType ? rowids : counted);
+                    std::lock_guard lock(countsMutex);
+                    for (std::size_t tally = 0; tally < counts.size() && tally < sliceCounts.size(); ++tally) {
+                        counts[tally].insert(counts[tally].end(), sliceCounts[tally].begin(), sliceCounts[tally].end());
+                    }
+                }
+                if (slice != CopyTallySlice::byType) return;
+                std::lock_guard lock(countsMutex);
+                counted.insert(counted.end(), rowids.begin(), rowids.end());
+            });
+            if (slice == CopyTallySlice::byType) std::sort(counted.begin(), counted.end());
+        }
+        endReading();
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopped) return std::nullopt;
+        }
+        std::optional<bool> left;
+        _run->transaction([&](sqlite::Connection& db) { left = addCopyTallySnapshot(db, token, counts); });
+        // Begun again meanwhile: the walk goes on from where that left it.
+        return left.value_or(true);
+    } catch (const std::exception& error) {
+        endReading();
+        std::lock_guard lock(_mutex);
+        if (!_stopped) SupportLogger::error("DashboardTallyWalker", "Counting the copies at once failed", error.what());
+        // The count is begun again and walked in ranges.
+        _snapshotRefused = true;
+        return std::nullopt;
+    }
+}
+
 std::vector<DashboardTalliesReadAhead> DashboardTallyWalker::readAhead(std::size_t rows) {
     std::vector<DashboardTalliesReadAhead> ranges;
     if (_readerRefused) return ranges;
     try {
-        if (_readers.empty()) {
-            const auto file = _database.databasePath();
-            if (!file) {
-                _readerRefused = true;
-                return ranges;
-            }
-            for (std::size_t at = 0; at < kReaders; ++at) {
-                // Keyed with the store's key, read only. A range's rows are read once: the cache
-                // keeps the tree's upper pages that every range reads again (2 MB each, 96 MB for all).
-                _readers.push_back(_database.openPortableDatabase(*file, true, true));
-                _readers.back().execute("PRAGMA cache_size = -2048");
-            }
-        }
+        if (!openReaders()) return ranges;
         {
             std::lock_guard lock(_mutex);
             if (_stopped) return ranges;
         }
         std::array<std::optional<DashboardTalliesReadAhead>, kReaders> read;
-        std::array<std::exception_ptr, kReaders> failed;
-        const auto count = [&](std::size_t at) {
-            _reading[at] = _readers[at].handle();
-            try {
-                read[at] = countDashboardTalliesAhead(_readers[at], static_cast<std::int64_t>(rows),
-                                                      static_cast<std::int64_t>(at * rows));
-            } catch (...) {
-                failed[at] = std::current_exception();
-            }
-            _reading[at] = nullptr;
-        };
-        // Each on a thread of its own that ends with its range, below the desk's priority: while
-        // the readers wait for the disk they cost nothing, and once their pages are cached they
-        // would otherwise take the processors from the desk's own work. The adding, which holds
-        // the store, stays on the walk's thread at its usual priority.
-        std::vector<std::thread> readers;
+        onEachReader([&](std::size_t at) {
+            read[at] = countDashboardTalliesAhead(_readers[at], static_cast<std::int64_t>(rows),
+                                                  static_cast<std::int64_t>(at * rows));
+        });
         for (std::size_t at = 0; at < kReaders; ++at) {
-            readers.emplace_back([&count, at] {
-                lowerCurrentThreadPriority(kReaderNice);
-                count(at);
-            });
-        }
-        for (auto& reader : readers) reader.join();
-        for (std::size_t at = 0; at < kReaders; ++at) {
-            if (failed[at]) std::rethrow_exception(failed[at]);
             if (!read[at]) break;
             ranges.push_back(std::move(*read[at]));
         }
@@ -166,6 +277,23 @@ void DashboardTallyWalker::walkOneRange() {
     }
     bool more = false;
     try {
+        if (const auto left = countCopiesAtOnce()) {
+            more = *left;
+            if (more) {
+                start();
+                return;
+            }
+            if (_run) _run->finish();
+            endRun();
+            return;
+        }
+        {
+            std::lock_guard lock(_mutex);
+            if (_stopped) {
+                endRun();
+                return;
+            }
+        }
         std::size_t aheadRows = 0;
         {
             std::lock_guard lock(_mutex);

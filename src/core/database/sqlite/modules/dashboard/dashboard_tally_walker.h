@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,14 @@ private:
     // The counts of the next ranges of `rows` rowids, read on the walk's own connections, in
     // order up to the first that could not be read; none when it has no connections.
     std::vector<DashboardTalliesReadAhead> readAhead(std::size_t rows);
+    // Counts the copies group from one snapshot on the walk's connections when it is under way and
+    // its indexes serve (dashboard_tallies.h); answers whether any group remains, nothing when it
+    // did not count them.
+    std::optional<bool> countCopiesAtOnce();
+    // Opens the walk's own connections unless they are open; false when it cannot.
+    bool openReaders();
+    // Runs `work` for each reader at once, each on a thread of its own.
+    void onEachReader(const std::function<void(std::size_t)>& work);
     // Paces every range from a small one again when the walk reaches another group.
     // Answers whether it did.
     bool follow(const std::string& group);
@@ -78,6 +87,7 @@ private:
     // Their handles while they read, for stop() to interrupt.
     std::array<std::atomic<sqlite3*>, kReaders> _reading{};
     bool _readerRefused = false;  // no file or key to open it with: ranges read under the lock only
+    bool _snapshotRefused = false;  // counting the copies at once failed: they are walked in ranges
     std::unique_ptr<sqlite::UnflushedRun> _run;
 };
 

@@ -4,11 +4,14 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
+#include "core/database/sqlite/modules/dashboard/dashboard_figures.h"
 #include "core/database/sqlite/query_plan_check.h"
 
 namespace shelvora {
@@ -93,6 +96,27 @@ protected:
                           "library_id = 'L1' AND status_key = ?",
                           {kTenant, status});
     }
+
+    // `holdings` holdings of two types with large rows, four copies each written one holding after
+    // another; every tenth holding's last copy stands in another library, so it counts by the hour only.
+    void addHoldingsOfFourCopies(int holdings, const std::string& copyMetadata = "{}") {
+        inTransaction([&](sqlite::Connection& db) {
+            const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) ";
+            db.execute(numbers + "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) SELECT "
+                                 "'c-' || i, 'uc-' || i, 'Title ' || i, 'x', 'x' FROM n",
+                       {holdings});
+            db.execute(numbers + "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
+                                 "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, created_at, "
+                                 "updated_at) SELECT 'h-' || i, 'uh-' || i, ?2, 'L1', 't-' || i, 'c-' || i, CASE i % 2 "
+                                 "WHEN 0 THEN 'book' ELSE 'map' END, '{\"note\":\"' || printf('%.1500c', 'x') || '\"}', 'x', 'x' FROM n",
+                       {holdings, kTenant});
+            db.execute(numbers + "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, "
+                                 "copy_metadata_json, created_at, updated_at) SELECT 'k-' || i, 'uk-' || i, ?2, CASE WHEN "
+                                 "i % 40 = 0 THEN 'L2' ELSE 'L1' END, 'h-' || ((i + 3) / 4), 'available', ?3, "
+                                 "'2026-01-0' || (1 + i % 3) || 'T10:00:00Z', 'x' FROM n",
+                       {4 * holdings, kTenant, copyMetadata});
+        });
+    }
 };
 
 TEST_F(DashboardTalliesTest, AMemberWriteReadsAsManyPagesInALargeOrganizationAsInASmallOne) {
@@ -124,26 +148,10 @@ TEST_F(DashboardTalliesTest, ARecountByRangesAddsUpToTheTriggersCounts) {
     EXPECT_EQ(countWhere("SELECT SUM(members) FROM dashboard_member_hour_tally"), 300);
 }
 
+
 TEST_F(DashboardTalliesTest, ARecountOfCopiesReadsNoHoldingRow) {
-    // 1,000 holdings of two types with large rows, four copies each written one holding after
-    // another; every tenth holding's last copy stands in another library, so it counts by the hour only.
     constexpr int kHoldings = 1'000;
-    inTransaction([&](sqlite::Connection& db) {
-        const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) ";
-        db.execute(numbers + "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, updated_at) SELECT "
-                             "'c-' || i, 'uc-' || i, 'Title ' || i, 'x', 'x' FROM n",
-                   {kHoldings});
-        db.execute(numbers + "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
-                             "tenant_catalog_id, catalog_id, material_type_key, local_metadata_json, created_at, "
-                             "updated_at) SELECT 'h-' || i, 'uh-' || i, ?2, 'L1', 't-' || i, 'c-' || i, CASE i % 2 "
-                             "WHEN 0 THEN 'book' ELSE 'map' END, '{\"note\":\"' || printf('%.1500c', 'x') || '\"}', 'x', 'x' FROM n",
-                   {kHoldings, kTenant});
-        db.execute(numbers + "INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, status, "
-                             "copy_metadata_json, created_at, updated_at) SELECT 'k-' || i, 'uk-' || i, ?2, CASE WHEN "
-                             "i % 40 = 0 THEN 'L2' ELSE 'L1' END, 'h-' || ((i + 3) / 4), 'available', '{}', "
-                             "'2026-01-0' || (1 + i % 3) || 'T10:00:00Z', 'x' FROM n",
-                   {4 * kHoldings, kTenant});
-    });
+    addHoldingsOfFourCopies(kHoldings);
     const std::string copyTally = "SELECT * FROM dashboard_copy_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
     const std::string hourTally = "SELECT * FROM dashboard_copy_hour_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
     const auto byType = rows(copyTally);
@@ -162,6 +170,46 @@ TEST_F(DashboardTalliesTest, ARecountOfCopiesReadsNoHoldingRow) {
     // The copies, then two small indexes of the holdings and the tallies: reading the holdings'
     // rows would take hundreds of pages more.
     EXPECT_LE(recount, copies + 100) << "the copies alone read " << copies;
+}
+
+// Counted at once from their two covering indexes, the copies read none of their rows (here each
+// about 700 bytes of metadata) nor any holding's, and count what the triggers counted: every live
+// copy under its live holding of its library by type, every live copy by the hour, no placeholder
+// of an issue that never arrived.
+TEST_F(DashboardTalliesTest, CopiesCountedFromTheirIndexesReadNoCopyRow) {
+    constexpr int kHoldings = 1'000;
+    addHoldingsOfFourCopies(kHoldings, "{\"note\":\"" + std::string(700, 'x') + "\"}");
+    exec("UPDATE copies SET copy_metadata_json = '{\"periodicalArrivalState\":\"no_arrival\"}' WHERE rowid % 9 = 0");
+    exec("UPDATE copies SET deleted_at = 'x' WHERE rowid % 11 = 0");
+    exec("UPDATE library_catalogs SET deleted_at = 'x' WHERE rowid % 17 = 0");
+    inTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardReadIndexes(db); });
+    const std::string copyTally = "SELECT * FROM dashboard_copy_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
+    const std::string hourTally = "SELECT * FROM dashboard_copy_hour_tally WHERE copies <> 0 ORDER BY 1, 2, 3";
+    const auto byType = rows(copyTally);
+    const auto byHour = rows(hourTally);
+    const long long copies = pagesReadOf([](sqlite::Connection& db) {
+        db.query("SELECT COUNT(*) FROM copies NOT INDEXED WHERE rowid > 0 AND copy_metadata_json IS NOT NULL");
+    });
+    dashboard::DashboardTallyCounts counts;
+    const long long slices = pagesReadOf([&](sqlite::Connection& db) {
+        std::vector<std::int64_t> counted;
+        counts = dashboard::countCopyTallySlice(db, dashboard::CopyTallySlice::byType, 0, nullptr, nullptr, counted);
+        std::sort(counted.begin(), counted.end());
+        const auto hours = dashboard::countCopyTallySlice(db, dashboard::CopyTallySlice::byHour, 0, nullptr, nullptr, counted);
+        counts[1] = hours[1];
+    });
+    exec("DELETE FROM dashboard_copy_tally");
+    exec("DELETE FROM dashboard_copy_hour_tally");
+    inTransaction([&](sqlite::Connection& db) {
+        db.execute("INSERT INTO dashboard_tally_walk (tally_group, walked) VALUES ('copies', 0)");
+        const std::int64_t token = dashboard::newCopyTallySnapshotToken();
+        dashboard::markCopyTallySnapshot(db, token);
+        EXPECT_TRUE(dashboard::addCopyTallySnapshot(db, token, counts));
+        dashboard::endCopyTallySnapshotToken(token);
+    });
+    EXPECT_EQ(rows(copyTally), byType);
+    EXPECT_EQ(rows(hourTally), byHour);
+    EXPECT_LE(slices * 4, copies) << "the copies alone read " << copies;
 }
 
 }  // namespace
