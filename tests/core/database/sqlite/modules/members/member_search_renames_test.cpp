@@ -70,10 +70,10 @@ protected:
     std::string teacher;
 };
 
-// Each rename in turn: until the background work has run, the list answers at once from the texts
-// as they stand (the two Students by the old text, not yet by the new one); once it has run, it no
-// longer finds them by the old text and finds both by the new one, through the full-text index
-// (three letters and more) and the patterns (fewer). Cyrus is found by neither.
+// Each rename in turn: the list answers at once, before the background work has written the texts
+// as after it, and once it has run the texts hold the new names: neither finds the Students by the
+// old text, both find them by the new one, through the full-text index (three letters and more)
+// and the patterns (fewer). Cyrus is found by neither.
 TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnceFollowed) {
     const std::set<std::string> students = {"Amal Roy", "Bina Das"};
     const std::string amal = textOfMember("Amal Roy");
@@ -103,10 +103,8 @@ TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnc
         EXPECT_EQ(found(r.oldText), std::set<std::string>()) << r.what;
         EXPECT_EQ(found(r.newText), students) << r.what;
         EXPECT_EQ(notes(), 0) << r.what;
-        if (std::string(r.what) == "type name") {
-            EXPECT_EQ(oldMeanwhile, students);
-            EXPECT_EQ(newMeanwhile, std::set<std::string>());
-        }
+        EXPECT_EQ(oldMeanwhile, std::set<std::string>()) << r.what;
+        EXPECT_EQ(newMeanwhile, students) << r.what;
     }
     // Only the names are replaced: the rest of the text stays as the member's save wrote it.
     std::string expected = amal;
@@ -118,6 +116,89 @@ TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnc
     EXPECT_EQ(textOfMember("Cyrus Ng"), cyrus);
     EXPECT_EQ(found("pupil", "member_type"), students);
     EXPECT_EQ(found("teacher"), std::set<std::string>{"Cyrus Ng"});
+}
+
+// While the texts wait for the background work, every match mode and route of a search of all
+// fields (a page and the whole list, the full-text index and the patterns, the batch delete's
+// selection) reads a renamed type's and plan's members under their new names, the rest of each
+// text as it stands: Dora, a Teacher, is still found by the "student" of her own name, and the
+// Students are found by a needle running from their own text into the new names. The answers are
+// those after the work.
+TEST_F(MemberSearchRenamesTest, ASearchMeanwhileFindsTheRenamedMembersByTheirNewNames) {
+    Json dora = memberPayload("Dora Student", "dora@example.org", "M-4");
+    dora["member_type_id"] = teacher;
+    dora["membership_plan_id"] = "plan-2";
+    create(dora);
+    executor->drain();
+    renameType("Pupil", "PUP");
+    renamePlan("Gold Tier", "GL");
+    ASSERT_EQ(notes(), 2);
+    const std::set<std::string> students = {"Amal Roy", "Bina Das"};
+    struct Search {
+        const char* needle;
+        const char* match;
+        std::set<std::string> found;
+    };
+    const Search searches[] = {
+        {"pupil", "contains", students},
+        {"PUP gold", "contains", students},
+        {"active pupil pup gold tier gl", "contains", students},
+        {"pu", "contains", students},
+        {"student", "contains", {"Dora Student"}},
+        {"standard", "contains", {}},
+        {"stu", "contains", {"Dora Student"}},
+        {"std", "contains", {}},
+        {"amal", "contains", {"Amal Roy"}},
+        {"pupil", "starts_with", students},
+        {"tier", "ends_with", students},
+        {"pupil pup", "exact", students},
+        {"student", "exact", {"Dora Student"}},
+        {"teacher", "contains", {"Cyrus Ng", "Dora Student"}},
+    };
+    const auto answers = [&] {
+        std::vector<std::pair<std::set<std::string>, std::set<std::string>>> all;
+        for (const auto& search : searches) {
+            MemberListFilters filters;
+            filters.search = search.needle;
+            filters.searchMatch = search.match;
+            std::set<std::string> page;
+            for (const auto& row : members().getMemberRows(std::nullopt, filters, {.limit = 25})) page.insert(row["full_name"]);
+            std::set<std::string> whole;
+            for (const auto& row : members().getMemberRows(std::nullopt, filters, {})) whole.insert(row["full_name"]);
+            EXPECT_EQ(members().countMemberRows(std::nullopt, filters), static_cast<long long>(whole.size()))
+                << search.needle << " " << search.match;
+            EXPECT_EQ(page, whole) << search.needle << " " << search.match;
+            all.emplace_back(std::move(page), std::move(whole));
+        }
+        return all;
+    };
+    const auto meanwhile = answers();
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+        EXPECT_EQ(meanwhile[i].second, searches[i].found) << searches[i].needle << " " << searches[i].match;
+    }
+    EXPECT_EQ(notes(), 2);
+    EXPECT_NE(textOfMember("Amal Roy").find(" student stu standard std "), std::string::npos);
+
+    // The batch delete selects by the same texts: of the two Students, Bina (Amal left out).
+    members::MemberBatchDeleteRequest batch;
+    batch.sourceMode = "filtered";
+    batch.filters.search = "pupil";
+    batch.excludeMemberIds = {textOf("SELECT id FROM members WHERE full_name = 'Amal Roy'")};
+    batch.chunkSize = 25;
+    const Json removed = members().deleteMemberRowsBatch(std::nullopt, batch);
+    EXPECT_EQ(removed.value("success", -1), 1) << removed.dump();
+    EXPECT_EQ(found("amal"), std::set<std::string>{"Amal Roy"});
+    EXPECT_EQ(found("bina"), std::set<std::string>());
+
+    executor->drain();
+    EXPECT_EQ(notes(), 0);
+    EXPECT_NE(textOfMember("Amal Roy").find(" pupil pup gold tier gl "), std::string::npos);
+    const auto after = answers();
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+        std::set<std::string> expected = searches[i].found;
+        expected.erase("Bina Das");
+        EXPECT_EQ(after[i].second, expected) << searches[i].needle << " " << searches[i].match;
+    }
 }
 
 // The rename's commit notes it and leaves the texts to the background work, which writes them and
@@ -164,8 +245,10 @@ TEST_F(MemberSearchRenamesTest, ARenameDuringTheWorkIsFollowedTooAndAStopLeavesT
     exec("UPDATE member_types SET name = 'Learner' WHERE id = 'type-stu'");
     EXPECT_FALSE(members::refreshRenamedMemberSearch(store(), [] { return true; }));
     EXPECT_EQ(notes(), 1);
-    // A search meanwhile answers at once and starts the work again on the background.
-    EXPECT_EQ(found("learner"), std::set<std::string>());
+    // A search meanwhile answers at once, by the new name, and starts the work again on the
+    // background.
+    EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
+    EXPECT_EQ(notes(), 1);
     executor->drain();
     EXPECT_EQ(notes(), 0);
     EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
