@@ -17,8 +17,9 @@ class SqliteDatabase;
 // counted twice or not at all, as with any count taken while the list changes.
 namespace shelvora::members {
 
-// The column a count with these filters is walked by ("full_name" or "email"), or nothing when
-// the count is one read.
+// The column a count with these filters is walked by ("full_name" or "email"; "search_index" for a
+// search of all fields that reads its texts through name swaps), or nothing when the count is one
+// read.
 std::optional<std::string> memberCountStepColumn(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 
 // Index entries per range: a few milliseconds of the column's test each.

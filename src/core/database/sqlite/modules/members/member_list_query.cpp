@@ -11,7 +11,6 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
-#include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_tally_count.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
@@ -463,20 +462,8 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 
 MemberSql memberSearchTextNow(const MemberSearchNameSwaps* swaps) {
     if (swaps == nullptr || swaps->empty()) return {"m.search_index", {}};
-    // Only a text holding a renamed row's old names can change: the member's row is read for no
-    // other (the search text's covering index answers the test).
-    MemberSql text{"(CASE WHEN ", {}};
-    bool first = true;
-    for (const auto& held : swaps->heldNames()) {
-        text.text += first ? "text_contains(m.search_index, ?)" : " OR text_contains(m.search_index, ?)";
-        text.args.emplace_back(held);
-        first = false;
-    }
-    text.text += " THEN member_search_text_now(?, m.search_index, m.member_type_id, m.membership_plan_id";
-    text.args.emplace_back(swaps->encoded());
-    for (const char* column : kMemberSearchColumns) text.text += std::string(", m.") + column;
-    text.text += ") ELSE m.search_index END)";
-    return text;
+    // The text alone: the search text's covering indexes still answer the walks.
+    return {"member_search_text_now(?, m.search_index)", {swaps->encoded()}};
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,

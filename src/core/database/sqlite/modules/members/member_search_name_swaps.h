@@ -1,9 +1,8 @@
 #pragma once
 
-#include <map>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace shelvora::sqlite {
@@ -16,58 +15,41 @@ struct MemberScope;
 }  // namespace shelvora::members
 
 // While a renamed type's or plan's members still hold its old name and code in their search
-// texts (a rename note waits for the background rewrite), a search of all fields reads each such
-// text as the rewrite will write it: the names part swapped for the current one, the rest as it
-// stands. The swap is the rewrite's own (memberTextWithNames), so a member is found by the same
-// needles before its batch is written as after it.
+// texts (a rename note waits for the background rewrite), a search of all fields reads each text
+// that holds them with the new name and code in their place, as the rewrite will write it: a
+// member is found by the same needles before its batch is written as after it.
+//
+// The swap reads the text alone, so that a walk of the organization's texts stays on the search
+// text's indexes (a read of each member's row would make the walk of 200,000 members take a
+// second): a text holding the old name and code side by side (blanks about them) has their first
+// such place swapped. A member of another type whose own text holds that pair too is read the
+// same way until the rewrite ends.
 namespace shelvora::members {
-
-// A member's text with the names part replaced: `stored` begins with the member's own pieces,
-// then its type's and plan's names as `typeHeld` and `planHeld` say (blanks between, empty
-// pieces left out); that head becomes the same with `typeNow` and `planNow`, the rest kept byte
-// for byte. A text that begins with the current head already is answered as it is; one of
-// another shape (none): nothing.
-std::optional<std::string> memberTextWithNames(const std::optional<std::string>& stored, const std::string& ownText,
-                                               const std::string& typeHeld, const std::string& typeNow,
-                                               const std::string& planHeld, const std::string& planNow);
 
 class MemberSearchNameSwaps {
 public:
-    // The names as a member's text holds them, by row id: now, and before the waiting rename.
-    struct Names {
-        std::string now;
-        std::optional<std::string> held;
-    };
-
-    // The organization's types and plans with their current names, the renamed ones with the
-    // names their members' texts held (notes of the upgrade, which knows none, are left out).
-    // Empty when no such note waits.
+    // The waiting renames of the organization whose old names are known (notes of the upgrade,
+    // which knows none, are left out). Empty when none waits.
     static MemberSearchNameSwaps pending(sqlite::Connection& db, const std::string& organization);
 
-    bool empty() const { return _held.empty(); }
-    // The names the renamed rows' members' texts may still hold: a text holding none of them
-    // needs no swap.
-    const std::vector<std::string>& heldNames() const { return _held; }
-    // Whether the word occurs in the current names of a renamed row: every member of that row
-    // holds it once its text is swapped.
+    bool empty() const { return _swaps.empty(); }
+    // Whether the word occurs in the new names of a renamed row: every member of that row holds it
+    // once its text is swapped, whatever the full-text index holds.
     bool inRenamedNames(std::string_view word) const;
-
-    // The text of a member of the type and plan (ids; "" for none) with own pieces `ownText`.
-    std::string textNow(const std::string& stored, const std::string& ownText, const std::string& typeId,
-                        const std::string& planId) const;
+    // The text with each renamed row's old names swapped for the new ones where they stand.
+    std::string textNow(std::string_view stored) const;
+    // Whether textNow changes the text (it holds some old names).
+    bool holdsOldNames(std::string_view stored) const;
 
     // The swaps as one text, for a statement's bound value, and back.
     std::string encoded() const;
     static MemberSearchNameSwaps decoded(std::string_view text);
 
 private:
-    std::map<std::string, Names> _types;
-    std::map<std::string, Names> _plans;
-    std::vector<std::string> _held;
+    std::vector<std::pair<std::string, std::string>> _swaps;  // old names, new names (text forms)
 };
 
-// Registers member_search_text_now(swaps, search_index, member_type_id, membership_plan_id,
-// full_name, email, phone, phone_identity, status) on the connection, once: the member's text as
+// Registers member_search_text_now(swaps, search_index) on the connection, once: the text as
 // MemberSearchNameSwaps::textNow reads it, `swaps` its encoded() form (bound once per statement).
 void ensureMemberSearchTextFunction(sqlite::Connection& db);
 

@@ -14,7 +14,6 @@
 #include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
-#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 
@@ -93,14 +92,23 @@ using HeldNames = std::map<std::pair<std::string, std::string>, std::string>;
 std::optional<std::string> textWithCurrentNames(const HeldNames& held, const std::optional<std::string>& stored,
                                                 const std::vector<std::string>& own, const Json& type,
                                                 const Json& plan) {
+    if (!stored) return std::nullopt;
+    const std::string ownText = joinMemberSearchPieces(own);
     const std::string typeNow = namesInText(type);
     const std::string planNow = namesInText(plan);
     const auto heldFor = [&](const char* kind, const Json& row, const std::string& now) {
         const auto found = held.find({kind, textAt(row, "id").value_or("")});
         return found == held.end() ? now : found->second;
     };
-    return memberTextWithNames(stored, joinMemberSearchPieces(own), heldFor("member_type", type, typeNow), typeNow,
-                               heldFor("membership_plan", plan, planNow), planNow);
+    const std::string before = joinMemberSearchPieces(
+        {ownText, heldFor("member_type", type, typeNow), heldFor("membership_plan", plan, planNow)});
+    const std::string after = joinMemberSearchPieces({ownText, typeNow, planNow});
+    const auto startsWith = [&](const std::string& head) {
+        return stored->compare(0, head.size(), head) == 0 && (stored->size() == head.size() || (*stored)[head.size()] == ' ');
+    };
+    if (!before.empty() && startsWith(before)) return after + stored->substr(before.size());
+    if (!after.empty() && startsWith(after)) return *stored;
+    return std::nullopt;
 }
 
 // The organization's members that name the row, in the members' rowid order (the order the

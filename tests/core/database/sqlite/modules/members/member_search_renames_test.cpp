@@ -7,6 +7,8 @@
 
 #include "core/database/sqlite/migrations/schema_probe.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
@@ -199,6 +201,41 @@ TEST_F(MemberSearchRenamesTest, ASearchMeanwhileFindsTheRenamedMembersByTheirNew
         expected.erase("Bina Das");
         EXPECT_EQ(after[i].second, expected) << searches[i].needle << " " << searches[i].match;
     }
+}
+
+// Without statistics, a search meanwhile tests the texts where the search text's covering indexes
+// hold them: the page of a needle its new names hold walks the creation order, the count the
+// search-text index (in ranges of it); the full-text route of another needle stays a search of the
+// full-text table.
+TEST_F(MemberSearchRenamesTest, ASearchMeanwhileKeepsItsPlanWithoutStatistics) {
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    renameType("Pupil", "PUP");
+    const auto plans = [&](const std::string& needle, bool useFts, bool common) {
+        MemberListFilters filters;
+        filters.search = needle;
+        return store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            members::MemberSearchNameSwaps swaps;
+            members::searchThroughNameSwaps(scope, filters, swaps);
+            EXPECT_NE(scope.nameSwaps, nullptr);
+            std::string text;
+            for (const auto& statement : {members::memberRowsStatement(scope, filters, {.limit = 25}, useFts, common),
+                                          members::memberCountStatement(scope, filters, useFts)}) {
+                for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                    text += step.value("detail", std::string()) + "\n";
+                }
+            }
+            return text;
+        });
+    };
+    const std::string walked = plans("pupil", false, true);
+    EXPECT_NE(walked.find("USING COVERING INDEX idx_members_tenant_created_search (tenant_id=?)"), std::string::npos)
+        << walked;
+    EXPECT_NE(walked.find("USING COVERING INDEX idx_members_search_index (tenant_id=?)"), std::string::npos) << walked;
+    EXPECT_EQ(walked.find("SCAN m\n"), std::string::npos) << walked;
+    const std::string indexed = plans("amal", true, false);
+    EXPECT_NE(indexed.find("VIRTUAL TABLE INDEX"), std::string::npos) << indexed;
+    EXPECT_EQ(indexed.find("SCAN m\n"), std::string::npos) << indexed;
 }
 
 // The rename's commit notes it and leaves the texts to the background work, which writes them and
