@@ -241,7 +241,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
         body.text += " AND member_search_fts MATCH ? AND ";
         body.args.emplace_back(memberSearchFtsQuery(needle, scope.nameSwaps).value_or(""));
         appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch),
-                                                      memberSearchTextNow(scope.nameSwaps)));
+                                                      scope.nameSwaps));
     }
     return body;
 }
@@ -426,7 +426,12 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
     return memberSearchNeedleIsCommon(db, organization, sizes);
 }
 
-MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match, const MemberSql& text) {
+MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match, const MemberSearchNameSwaps* swaps) {
+    const bool swapped = swaps != nullptr && !swaps->empty();
+    // The text with the renamed rows' names swapped, from the text alone: the search text's
+    // covering indexes still answer the walks.
+    const MemberSql text = swapped ? MemberSql{"member_search_text_now(?, m.search_index)", {swaps->encoded()}}
+                                   : MemberSql{"m.search_index", {}};
     const std::string escaped = sqlite::escapeLike(needle);
     // Each test names the text once, its values before the test's own.
     const auto tests = [&](std::initializer_list<std::pair<const char*, std::string>> parts) {
@@ -453,17 +458,8 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
     }
     // INSTR's answer, found with memchr rather than a compare at every position (the page and
     // count of a common needle test every member's text).
-    MemberSql contains{"text_contains(", {}};
-    appendMemberSql(contains, text);
-    contains.text += ", ?)";
-    contains.args.emplace_back(std::string(needle));
-    return contains;
-}
-
-MemberSql memberSearchTextNow(const MemberSearchNameSwaps* swaps) {
-    if (swaps == nullptr || swaps->empty()) return {"m.search_index", {}};
-    // The text alone: the search text's covering indexes still answer the walks.
-    return {"member_search_text_now(?, m.search_index)", {swaps->encoded()}};
+    if (swapped) return {"member_search_text_has(?, m.search_index, ?)", {swaps->encoded(), std::string(needle)}};
+    return {"text_contains(m.search_index, ?)", {std::string(needle)}};
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
@@ -478,7 +474,7 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         // A needle in many members' name or e-mail is tested along that column's covering index;
         // the column index would lead to every match's member row.
         conditions.push_back(field.empty()
-                                 ? memberSearchIndexClause(needle, match, memberSearchTextNow(scope.nameSwaps))
+                                 ? memberSearchIndexClause(needle, match, scope.nameSwaps)
                                  : memberFieldSearchClause(scope.organization, field, needle, match,
                                                            memberFieldSearchReady(scope.db) &&
                                                                !memberFieldNeedleIsCommon(scope.db, scope.organization,

@@ -76,12 +76,10 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
                           MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false);
 
 // The condition on the member's search text for the needle and match mode (a substring, or
-// word-bounded patterns): m.search_index, or, while renames wait (the scope's swaps), the text with
-// the renamed rows' names swapped (memberSearchTextNow). ensureMemberSearchTextFunction must have
-// run on the connection for the latter.
+// word-bounded patterns): m.search_index, or, while renames wait (`swaps`), the text with the
+// renamed rows' names swapped (ensureMemberSearchTextFunction must have run on the connection).
 MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match,
-                                  const MemberSql& text = {"m.search_index", {}});
-MemberSql memberSearchTextNow(const MemberSearchNameSwaps* swaps);
+                                  const MemberSearchNameSwaps* swaps = nullptr);
 
 // "ORDER BY ..." for the sort key and direction; ties go to creation time and id.
 std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);

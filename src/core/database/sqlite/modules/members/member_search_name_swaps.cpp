@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -35,24 +36,53 @@ std::string_view valueText(sqlite3_value* value) {
     return text == nullptr ? std::string_view() : std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
-void memberSearchTextNow(sqlite3_context* context, int, sqlite3_value** arguments) {
-    // The swaps are bound once per statement: decoded at its first row, kept for the rest.
-    auto* kept = static_cast<MemberSearchNameSwaps*>(sqlite3_get_auxdata(context, 0));
-    std::unique_ptr<MemberSearchNameSwaps> decoded;
-    if (kept == nullptr) {
-        decoded = std::make_unique<MemberSearchNameSwaps>(MemberSearchNameSwaps::decoded(valueText(arguments[0])));
-        kept = decoded.get();
+// The swaps of the statement, decoded at its first row and kept for the rest (they are bound once).
+class StatementSwaps {
+public:
+    StatementSwaps(sqlite3_context* context, sqlite3_value* encoded)
+        : _context(context), _kept(static_cast<MemberSearchNameSwaps*>(sqlite3_get_auxdata(context, 0))) {
+        if (_kept != nullptr) return;
+        _decoded = std::make_unique<MemberSearchNameSwaps>(MemberSearchNameSwaps::decoded(valueText(encoded)));
+        _kept = _decoded.get();
     }
-    if (sqlite3_value_type(arguments[1]) != SQLITE_TEXT || !kept->holdsOldNames(valueText(arguments[1]))) {
-        sqlite3_result_value(context, arguments[1]);
-    } else {
-        const std::string text = kept->textNow(valueText(arguments[1]));
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-    }
-    if (decoded) {
-        sqlite3_set_auxdata(context, 0, decoded.release(),
+    ~StatementSwaps() {
+        if (!_decoded) return;
+        sqlite3_set_auxdata(_context, 0, _decoded.release(),
                             [](void* swaps) { delete static_cast<MemberSearchNameSwaps*>(swaps); });
     }
+    StatementSwaps(const StatementSwaps&) = delete;
+    StatementSwaps& operator=(const StatementSwaps&) = delete;
+    const MemberSearchNameSwaps& operator*() const { return *_kept; }
+
+private:
+    sqlite3_context* _context;
+    MemberSearchNameSwaps* _kept;
+    std::unique_ptr<MemberSearchNameSwaps> _decoded;
+};
+
+void memberSearchTextNow(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const StatementSwaps swaps(context, arguments[0]);
+    std::string text;
+    if (sqlite3_value_type(arguments[1]) != SQLITE_TEXT || !(*swaps).swapInto(valueText(arguments[1]), text)) {
+        sqlite3_result_value(context, arguments[1]);
+        return;
+    }
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void memberSearchTextHas(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[1]) == SQLITE_NULL || sqlite3_value_type(arguments[2]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const StatementSwaps swaps(context, arguments[0]);
+    const std::string_view part = valueText(arguments[2]);
+    const std::string_view stored = valueText(arguments[1]);
+    // One buffer per thread: a walk of many texts makes no allocation per text.
+    thread_local std::string swapped;
+    const bool held = (*swaps).swapInto(stored, swapped);
+    const std::string_view text = held ? std::string_view(swapped) : stored;
+    sqlite3_result_int(context, text.find(part) != std::string_view::npos ? 1 : 0);
 }
 
 constexpr const char* kFunctionName = "member_search_text_now";
@@ -86,18 +116,18 @@ bool MemberSearchNameSwaps::inRenamedNames(std::string_view word) const {
     return false;
 }
 
-bool MemberSearchNameSwaps::holdsOldNames(std::string_view stored) const {
-    for (const auto& [held, now] : _swaps) {
-        if (wordsAt(stored, held) != std::string_view::npos) return true;
-    }
-    return false;
+std::string MemberSearchNameSwaps::textNow(std::string_view stored) const {
+    std::string text;
+    return swapInto(stored, text) ? text : std::string(stored);
 }
 
-std::string MemberSearchNameSwaps::textNow(std::string_view stored) const {
-    std::string text(stored);
+bool MemberSearchNameSwaps::swapInto(std::string_view stored, std::string& text) const {
+    bool swapped = false;
     for (const auto& [held, now] : _swaps) {
-        const std::size_t at = wordsAt(text, held);
+        const std::size_t at = wordsAt(swapped ? std::string_view(text) : stored, held);
         if (at == std::string::npos) continue;
+        if (!swapped) text.assign(stored);
+        swapped = true;
         if (!now.empty()) {
             text.replace(at, held.size(), now);
             continue;
@@ -107,7 +137,7 @@ std::string MemberSearchNameSwaps::textNow(std::string_view stored) const {
         const std::size_t size = held.size() + (at > 0 || held.size() < text.size() ? 1 : 0);
         text.erase(from, std::min(size, text.size() - from));
     }
-    return text;
+    return swapped;
 }
 
 std::string MemberSearchNameSwaps::encoded() const {
@@ -134,6 +164,8 @@ void ensureMemberSearchTextFunction(sqlite::Connection& db) {
     if (sqlite3_get_clientdata(db.handle(), kFunctionName) != nullptr) return;
     sqlite3_create_function_v2(db.handle(), kFunctionName, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                memberSearchTextNow, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db.handle(), "member_search_text_has", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               memberSearchTextHas, nullptr, nullptr, nullptr);
     sqlite3_set_clientdata(db.handle(), kFunctionName, &registered, nullptr);
 }
 

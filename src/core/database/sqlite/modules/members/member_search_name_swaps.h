@@ -38,8 +38,9 @@ public:
     bool inRenamedNames(std::string_view word) const;
     // The text with each renamed row's old names swapped for the new ones where they stand.
     std::string textNow(std::string_view stored) const;
-    // Whether textNow changes the text (it holds some old names).
-    bool holdsOldNames(std::string_view stored) const;
+    // The same into `text` when the stored text holds some old names; false (and `text` as it
+    // was) when it holds none.
+    bool swapInto(std::string_view stored, std::string& text) const;
 
     // The swaps as one text, for a statement's bound value, and back.
     std::string encoded() const;
@@ -49,8 +50,10 @@ private:
     std::vector<std::pair<std::string, std::string>> _swaps;  // old names, new names (text forms)
 };
 
-// Registers member_search_text_now(swaps, search_index) on the connection, once: the text as
-// MemberSearchNameSwaps::textNow reads it, `swaps` its encoded() form (bound once per statement).
+// Registers on the connection, once, member_search_text_now(swaps, search_index): the text as
+// MemberSearchNameSwaps::textNow reads it; and member_search_text_has(swaps, search_index, part):
+// text_contains of that text and part, without building the text but where it holds old names.
+// `swaps` is the encoded() form, bound once per statement.
 void ensureMemberSearchTextFunction(sqlite::Connection& db);
 
 // For a search of all fields: reads the swaps of the scope's organization into `kept` and has the

@@ -238,6 +238,27 @@ TEST_F(MemberSearchRenamesTest, ASearchMeanwhileKeepsItsPlanWithoutStatistics) {
     EXPECT_EQ(indexed.find("SCAN m\n"), std::string::npos) << indexed;
 }
 
+// The swap takes the old names only where they stand as words, the first such place; a text without
+// them is left as it is.
+TEST(MemberSearchNameSwapsTest, SwapsTheOldNamesWhereTheyStandAsWords) {
+    const auto swaps = members::MemberSearchNameSwaps::decoded(R"([["student stu", "pupil pup"], ["gold g", ""]])");
+    const std::pair<const char*, const char*> cases[] = {
+        {"amal active student stu standard std", "amal active pupil pup standard std"},
+        {"student stu standard", "pupil pup standard"},
+        {"amal student stu", "amal pupil pup"},
+        {"amal student stuart standard", "amal student stuart standard"},
+        {"amal xstudent stu", "amal xstudent stu"},
+        {"amal student stu student stu", "amal pupil pup student stu"},
+        {"amal student stu gold g 1990", "amal pupil pup 1990"},
+        {"gold g amal", "amal"},
+        {"gold g", ""},
+    };
+    for (const auto& [stored, now] : cases) EXPECT_EQ(swaps.textNow(stored), now) << stored;
+    EXPECT_TRUE(swaps.inRenamedNames("pupil"));
+    EXPECT_FALSE(swaps.inRenamedNames("student"));
+    EXPECT_TRUE(members::MemberSearchNameSwaps::decoded("not json").empty());
+}
+
 // The rename's commit notes it and leaves the texts to the background work, which writes them and
 // removes the note; a change of letter case alone notes nothing.
 TEST_F(MemberSearchRenamesTest, TheRenameIsFollowedOnTheBackgroundWork) {
