@@ -296,11 +296,8 @@ std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const M
     std::vector<std::string> terms;
     std::string word;
     std::size_t characters = 0;
-    bool renamedWords = false;
     auto flush = [&] {
-        if (characters >= kShortestIndexedWord && swaps != nullptr && swaps->inRenamedNames(word)) {
-            renamedWords = true;
-        } else if (characters >= kShortestIndexedWord) {
+        if (characters >= kShortestIndexedWord && (swaps == nullptr || !swaps->inRenamedNames(word))) {
             // One quoted phrase per word, quotes doubled: the text never becomes query syntax.
             std::string quoted = "\"";
             for (const char c : word) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
