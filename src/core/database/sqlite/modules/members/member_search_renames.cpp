@@ -149,8 +149,10 @@ struct Stopped {};
 // file again: 190-430 ms at 200,000 members against 83 ms for the same search after it. They are
 // read here once, range by range of the index, each range a short read of its own.
 void readTextsIndexAgain(SqliteDatabase& database, const std::string& organization) {
+    // Ranges smaller than a count's: each one may find its pages out of the system's cache too.
+    constexpr long long kEntriesPerRead = 8192;
     countMemberRowsInSteps(database, {"SELECT COUNT(*) FROM members m WHERE m.tenant_id = ?", {organization}},
-                           "search_index", organization);
+                           "search_index", organization, kEntriesPerRead);
 }
 
 // About the members one read of the sort index lists in a few milliseconds.
