@@ -4,7 +4,6 @@
 #include <variant>
 
 #include "core/database/sqlite/modules/members/member_field_search.h"
-#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::members {
@@ -20,9 +19,6 @@ std::optional<std::int64_t> countStepNumber(const std::optional<sqlite::Value>& 
 std::optional<std::string> memberCountStepColumn(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     if (useFts || memberSearchNeedle(filters.search).empty()) return std::nullopt;
     const std::string field = normalizedMemberSearchField(filters.searchField);
-    // While renames wait, a search of all fields swaps names in every text it tests: a walk of a
-    // large organization's texts is counted range by range of them.
-    if (field.empty() && scope.nameSwaps != nullptr && !scope.nameSwaps->empty()) return "search_index";
     if (field != "full_name" && field != "email") return std::nullopt;
     // Narrowed by the column's trigram index, the count reads the candidates only.
     if (memberFieldSearchReady(scope.db) && trigramPhraseQuery(memberSearchNeedle(filters.search)) &&

@@ -17,17 +17,17 @@ class SqliteDatabase;
 // counted twice or not at all, as with any count taken while the list changes.
 namespace shelvora::members {
 
-// The column a count with these filters is walked by ("full_name" or "email"; "search_index" for a
-// search of all fields that reads its texts through name swaps), or nothing when the count is one
-// read.
+// The column a count with these filters is walked by ("full_name" or "email"), or nothing when
+// the count is one read.
 std::optional<std::string> memberCountStepColumn(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 
 // Index entries per range: a few milliseconds of the column's test each.
 inline constexpr long long kMembersPerCountStep = 32768;
 
 // The count of `statement` (a "SELECT COUNT(*) ... WHERE ..." whose text ends with its
-// conditions) summed over ranges of `column` (of the fixed list above) of the organization's
-// members, each range at least `membersPerStep` entries of the column's sort index.
+// conditions) summed over ranges of `column` (of the fixed list above, or "search_index", whose
+// index (tenant_id, search_index) serves the same walk) of the organization's members, each range
+// at least `membersPerStep` entries of the column's index.
 long long countMemberRowsInSteps(SqliteDatabase& database, const MemberSql& statement, const std::string& column,
                                  const std::string& organization, long long membersPerStep = kMembersPerCountStep);
 

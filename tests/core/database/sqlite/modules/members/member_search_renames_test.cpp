@@ -205,8 +205,7 @@ TEST_F(MemberSearchRenamesTest, ASearchMeanwhileFindsTheRenamedMembersByTheirNew
 
 // Without statistics, a search meanwhile tests the texts where the search text's covering indexes
 // hold them: the page of a needle its new names hold walks the creation order, the count the
-// search-text index (in ranges of it); the full-text route of another needle stays a search of the
-// full-text table.
+// search-text index; the full-text route of another needle stays a search of the full-text table.
 TEST_F(MemberSearchRenamesTest, ASearchMeanwhileKeepsItsPlanWithoutStatistics) {
     exec("DROP TABLE IF EXISTS sqlite_stat1");
     renameType("Pupil", "PUP");
