@@ -118,9 +118,12 @@ BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(b
 // "meanwhileFoundOld", over the runs); its members' texts following it ("followMs": from the
 // rename's answer until the texts are written, on the store's background work); the process's CPU
 // time meanwhile ("followCpuMs"); the longest another caller waited for the store meanwhile
-// ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms); and, once
+// ("longestWaitMs": a one-row read every 2 ms on a thread of its own; goal 100 ms; when it was
+// asked, from before the rename, "longestWaitAtMs", and when that run's searches meanwhile ended,
+// "longestWaitRunSearchesEndMs"); and, once
 // followed, the page and count for the new name ("searchNewMs"; "foundNew", the fewest found:
-// every member) and the old one ("searchOldMs"; "foundOld", the most found: none). Arg 1, for
+// every member; "searchNewAgainMs" the same search once more) and the old one ("searchOldMs";
+// "foundOld", the most found: none). Arg 1, for
 // comparison: the rename as before renames were followed (the type's row written by one
 // statement, its note removed), after which the search still finds every member by the old name
 // and none by the new.
@@ -142,7 +145,8 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     search("student", found);  // the session's first search prepares the full-text table
     const char* names[][2] = {{"Pupil", "PUP"}, {"Student", "STU"}};
     int renames = 0;
-    double renameMs = 0, followMs = 0, followCpuMs = 0, searchNewMs = 0, searchOldMs = 0, longestWait = 0;
+    double renameMs = 0, followMs = 0, followCpuMs = 0, searchNewMs = 0, searchNewAgainMs = 0, searchOldMs = 0;
+    double longestWait = 0, longestWaitAt = 0, longestWaitSearches = 0;
     double meanwhileNewMs = 0, meanwhileOldMs = 0, meanwhileFoundNew = 0, meanwhileFoundOld = 0;
     long long foundNew = 0, foundOld = 0;
     const auto cpuMs = [] {
@@ -158,12 +162,17 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
         ++renames;
         std::atomic<bool> done = false;
         std::atomic<double> waited = 0;
+        std::atomic<double> waitedAt = 0;
+        const auto probeFrom = std::chrono::steady_clock::now();
         std::thread probe([&] {
             while (!done) {
                 const auto asked = std::chrono::steady_clock::now();
                 store.withConnection([](shelvora::sqlite::Connection& db) { db.queryValue("SELECT 1 FROM tenants LIMIT 1"); });
                 const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count();
-                if (ms > waited) waited = ms;
+                if (ms > waited) {
+                    waited = ms;
+                    waitedAt = std::chrono::duration<double, std::milli>(asked - probeFrom).count();
+                }
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
         });
@@ -183,16 +192,22 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
         meanwhileFoundNew += static_cast<double>(found);
         meanwhileOldMs += search(oldName, found);
         meanwhileFoundOld += static_cast<double>(found);
+        const auto searchesEnd = std::chrono::steady_clock::now();
         store.members().awaitMemberSearchRenames();
         const auto followed = std::chrono::steady_clock::now();
         followCpuMs += cpuMs() - cpuBefore;
         done = true;
         probe.join();
-        longestWait = std::max(longestWait, waited.load());
+        if (waited.load() > longestWait) {
+            longestWait = waited.load();
+            longestWaitAt = waitedAt.load();
+            longestWaitSearches = std::chrono::duration<double, std::milli>(searchesEnd - probeFrom).count();
+        }
         renameMs += std::chrono::duration<double, std::milli>(answered - started).count();
         followMs += std::chrono::duration<double, std::milli>(followed - answered).count();
         searchNewMs += search(name, found);
         foundNew = renames == 1 ? found : std::min(foundNew, found);
+        searchNewAgainMs += search(name, found);
         searchOldMs += search(oldName, found);
         foundOld = std::max(foundOld, found);
     }
@@ -204,7 +219,10 @@ void BM_MemberTypeRenameAtTwoHundredThousand(benchmark::State& state) {
     state.counters["followMs"] = followMs / renames;
     state.counters["followCpuMs"] = followCpuMs / renames;
     state.counters["longestWaitMs"] = longestWait;
+    state.counters["longestWaitAtMs"] = longestWaitAt;
+    state.counters["longestWaitRunSearchesEndMs"] = longestWaitSearches;
     state.counters["searchNewMs"] = searchNewMs / renames;
+    state.counters["searchNewAgainMs"] = searchNewAgainMs / renames;
     state.counters["searchOldMs"] = searchOldMs / renames;
     state.counters["foundNew"] = static_cast<double>(foundNew);
     state.counters["foundOld"] = static_cast<double>(foundOld);

@@ -21,6 +21,7 @@
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
+#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/membership_auto_renewal.h"
@@ -325,12 +326,16 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
                                               const members::MemberListFilters& filters,
                                               const members::MemberListPage& page) {
     requireMemberReader(_database);
-    followNotedMemberSearchRenames();
+    const bool renamed = followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
     auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         organization = scope.organization;
-        const bool common = fullTextReady && members::memberSearchNeedleIsCommon(scope.db, scope.organization, filters);
+        members::MemberSearchNameSwaps swaps;
+        if (renamed) members::searchThroughNameSwaps(scope, filters, swaps);
+        members::MemberSearchSizes sizes(scope.db, filters, scope.nameSwaps);
+        const bool common = fullTextReady && (!members::memberSearchFtsNarrows(scope, filters) ||
+                                              members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes));
         const auto statement = members::memberRowsStatement(scope, filters, page, fullTextReady && !common, common);
         std::vector<Json> read;
         for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
@@ -343,7 +348,7 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
 long long MemberModule::countMemberRows(const std::optional<std::string>& tenantId,
                                         const members::MemberListFilters& filters) {
     requireMemberReader(_database);
-    followNotedMemberSearchRenames();
+    const bool renamed = followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     struct Planned {
         long long count = 0;
@@ -354,8 +359,11 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
     const auto planned = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         // A common needle is counted from the covering search-text index. The sizes that choose
         // the route also choose the count's walk, so they are read once.
-        members::MemberSearchSizes sizes(scope.db, filters);
-        const bool useFts = fullTextReady && !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
+        members::MemberSearchNameSwaps swaps;
+        if (renamed) members::searchThroughNameSwaps(scope, filters, swaps);
+        members::MemberSearchSizes sizes(scope.db, filters, scope.nameSwaps);
+        const bool useFts = fullTextReady && members::memberSearchFtsNarrows(scope, filters) &&
+                            !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
         Planned plan{0, members::memberCountStatement(scope, filters, useFts, &sizes),
                      members::memberCountStepColumn(scope, filters, useFts), scope.organization};
         if (plan.stepColumn) return plan;
@@ -429,10 +437,12 @@ void MemberModule::followMemberSearchRenames() {
     });
 }
 
-void MemberModule::followNotedMemberSearchRenames() {
-    // A search never waits for the texts: it reads them as they stand (a renamed type's or plan's
-    // members still under the old names) until the background work has written them.
-    if (memberSearchRenamesNoted()) followMemberSearchRenames();
+bool MemberModule::followNotedMemberSearchRenames() {
+    // A search never waits for the texts: until the background work has written them, a search of
+    // all fields reads a renamed type's or plan's members' texts with the names swapped.
+    if (!memberSearchRenamesNoted()) return false;
+    followMemberSearchRenames();
+    return true;
 }
 
 void MemberModule::awaitMemberSearchRenames() {
@@ -485,11 +495,14 @@ Json MemberModule::updateMemberProfileImageRow(std::string_view memberId, const 
 Json MemberModule::deleteMemberRowsBatch(const std::optional<std::string>& tenantId,
                                          const members::MemberBatchDeleteRequest& request) {
     _database.requireCurrentActorPermission(kBatchDeletePermission);
-    if (request.sourceMode != "selected") followNotedMemberSearchRenames();
+    const bool renamed = request.sourceMode != "selected" && followNotedMemberSearchRenames();
     const bool useFts = request.sourceMode != "selected" && members::memberSearchWantsFts(request.filters) &&
                         prepareMemberSearch(tenantId);
     const auto ids = inMemberTransaction(tenantId.value_or(""), [&](members::MemberScope& scope) {
-        return members::resolveMemberIdsForBatchDelete(scope, request, useFts);
+        members::MemberSearchNameSwaps swaps;
+        if (renamed) members::searchThroughNameSwaps(scope, request.filters, swaps);
+        return members::resolveMemberIdsForBatchDelete(scope, request,
+                                                       useFts && members::memberSearchFtsNarrows(scope, request.filters));
     });
     const auto total = static_cast<long long>(ids.size());
     const std::size_t chunkSize = static_cast<std::size_t>(std::clamp<long long>(request.chunkSize, 25, 2000));

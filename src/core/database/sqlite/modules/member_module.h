@@ -195,7 +195,7 @@ private:
     void fillMemberSearchInBatches(const std::string& organization);
     void scheduleMemberRenewalMaintenance(const std::string& organization);
     bool memberSearchRenamesNoted();
-    void followNotedMemberSearchRenames();
+    bool followNotedMemberSearchRenames();
     void removeProfileImages(const std::vector<std::string>& paths);
 
     SqliteDatabase& _database;

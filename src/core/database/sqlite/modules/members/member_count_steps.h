@@ -25,8 +25,9 @@ std::optional<std::string> memberCountStepColumn(MemberScope& scope, const Membe
 inline constexpr long long kMembersPerCountStep = 32768;
 
 // The count of `statement` (a "SELECT COUNT(*) ... WHERE ..." whose text ends with its
-// conditions) summed over ranges of `column` (of the fixed list above) of the organization's
-// members, each range at least `membersPerStep` entries of the column's sort index.
+// conditions) summed over ranges of `column` (of the fixed list above, or "search_index", whose
+// index (tenant_id, search_index) serves the same walk) of the organization's members, each range
+// at least `membersPerStep` entries of the column's index.
 long long countMemberRowsInSteps(SqliteDatabase& database, const MemberSql& statement, const std::string& column,
                                  const std::string& organization, long long membersPerStep = kMembersPerCountStep);
 

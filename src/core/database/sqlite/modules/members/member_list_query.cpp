@@ -12,6 +12,7 @@
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
+#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
 #include "core/database/sqlite/modules/members/member_tally_count.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
@@ -249,8 +250,9 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
     if (useFts) {
         const std::string needle = memberSearchNeedle(filters.search);
         body.text += " AND member_search_fts MATCH ? AND ";
-        body.args.emplace_back(memberSearchFtsQuery(needle).value_or(""));
-        appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch)));
+        body.args.emplace_back(memberSearchFtsQuery(needle, scope.nameSwaps).value_or(""));
+        appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch),
+                                                      scope.nameSwaps));
     }
     return body;
 }
@@ -297,14 +299,16 @@ std::string normalizedMemberSearchField(std::string_view field) {
     return value;
 }
 
-std::optional<std::string> memberSearchFtsQuery(std::string_view needle) {
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle) { return memberSearchFtsQuery(needle, nullptr); }
+
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps) {
     // The index holds trigrams: a word of fewer than three characters cannot narrow it.
     constexpr std::size_t kShortestIndexedWord = 3;
     std::vector<std::string> terms;
     std::string word;
     std::size_t characters = 0;
     auto flush = [&] {
-        if (characters >= kShortestIndexedWord) {
+        if (characters >= kShortestIndexedWord && (swaps == nullptr || !swaps->inRenamedNames(word))) {
             // One quoted phrase per word, quotes doubled: the text never becomes query syntax.
             std::string quoted = "\"";
             for (const char c : word) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -325,6 +329,10 @@ std::optional<std::string> memberSearchFtsQuery(std::string_view needle) {
     flush();
     if (terms.empty()) return std::nullopt;
     return join(terms, " AND ");
+}
+
+bool memberSearchFtsNarrows(const MemberScope& scope, const MemberListFilters& filters) {
+    return memberSearchFtsQuery(memberSearchNeedle(filters.search), scope.nameSwaps).has_value();
 }
 
 // Every mode finds its needle inside the search text, so the substring index narrows each of them;
@@ -358,7 +366,7 @@ long long wholeCount(sqlite::Connection& db, std::string_view sql, const sqlite:
 
 std::optional<long long> MemberSearchSizes::matchesUpTo() {
     if (!_matches) {
-        const auto query = memberSearchFtsQuery(memberSearchNeedle(_filters.search));
+        const auto query = memberSearchFtsQuery(memberSearchNeedle(_filters.search), _swaps);
         _matches.emplace();
         if (query && _db.tableExists("member_search_fts")) {
             *_matches = wholeCount(
@@ -426,25 +434,40 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
     return memberSearchNeedleIsCommon(db, organization, sizes);
 }
 
-MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match) {
-    const std::string text(needle);
+MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match, const MemberSearchNameSwaps* swaps) {
+    const bool swapped = swaps != nullptr && !swaps->empty();
+    // The text with the renamed rows' names swapped, from the text alone: the search text's
+    // covering indexes still answer the walks.
+    const MemberSql text = swapped ? MemberSql{"member_search_text_now(?, m.search_index)", {swaps->encoded()}}
+                                   : MemberSql{"m.search_index", {}};
     const std::string escaped = sqlite::escapeLike(needle);
-    if (match == "starts_with") {
-        return {"(m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\')",
-                {escaped + "%", "% " + escaped + "%"}};
-    }
-    if (match == "ends_with") {
-        return {"(m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\')",
-                {"%" + escaped, "%" + escaped + " %"}};
-    }
+    // Each test names the text once, its values before the test's own.
+    const auto tests = [&](std::initializer_list<std::pair<const char*, std::string>> parts) {
+        MemberSql clause{parts.size() > 1 ? "(" : "", {}};
+        bool first = true;
+        for (const auto& [form, value] : parts) {
+            if (!first) clause.text += " OR ";
+            first = false;
+            appendMemberSql(clause, text);
+            clause.text += form;
+            clause.args.emplace_back(value);
+        }
+        if (parts.size() > 1) clause.text += ")";
+        return clause;
+    };
+    constexpr const char* kLike = " LIKE ? ESCAPE '\\'";
+    if (match == "starts_with") return tests({{kLike, escaped + "%"}, {kLike, "% " + escaped + "%"}});
+    if (match == "ends_with") return tests({{kLike, "%" + escaped}, {kLike, "%" + escaped + " %"}});
     if (match == "exact") {
-        return {"(m.search_index = ? OR m.search_index LIKE ? ESCAPE '\\' OR m.search_index LIKE ? ESCAPE '\\' OR "
-                "m.search_index LIKE ? ESCAPE '\\')",
-                {text, escaped + " %", "% " + escaped, "% " + escaped + " %"}};
+        return tests({{" = ?", std::string(needle)},
+                      {kLike, escaped + " %"},
+                      {kLike, "% " + escaped},
+                      {kLike, "% " + escaped + " %"}});
     }
     // INSTR's answer, found with memchr rather than a compare at every position (the page and
     // count of a common needle test every member's text).
-    return {"text_contains(m.search_index, ?)", {text}};
+    if (swapped) return {"member_search_text_has(?, m.search_index, ?)", {swaps->encoded(), std::string(needle)}};
+    return {"text_contains(m.search_index, ?)", {std::string(needle)}};
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
@@ -461,7 +484,7 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         // A needle in many members' name or e-mail is tested along that column's covering index;
         // the column index would lead to every match's member row.
         conditions.push_back(field.empty()
-                                 ? memberSearchIndexClause(needle, match)
+                                 ? memberSearchIndexClause(needle, match, scope.nameSwaps)
                                  : memberFieldSearchClause(scope.organization, field, needle, match,
                                                            memberFieldSearchReady(scope.db) &&
                                                                !memberFieldNeedleIsCommon(scope.db, scope.organization,
@@ -857,7 +880,7 @@ MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filt
     // holds every member); otherwise the libraries' links are read as a list and each linked
     // member is looked up.
     std::optional<MemberSearchSizes> own;
-    if (!sizes) sizes = &own.emplace(scope.db, filters);
+    if (!sizes) sizes = &own.emplace(scope.db, filters, scope.nameSwaps);
     auto plan = MemberLinksPlan::IdList;
     if (!useFts && memberCountWalksSearchTexts(scope, filters, *sizes)) {
         plan = libraryHoldsEveryMember(scope, filters, *sizes) ? MemberLinksPlan::EveryMemberLinked

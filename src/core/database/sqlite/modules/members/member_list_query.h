@@ -39,6 +39,14 @@ std::string normalizedMemberSearchField(std::string_view field);
 // of the trigram index, joined by " AND "; nothing when no word is that long (the search then
 // reads the organization's search texts instead).
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle);
+// The same for a search of the scope's organization: while renames wait, the words a renamed
+// type's or plan's current names hold are left out (its members hold them once their texts are
+// swapped, whatever the index holds), and nothing when that leaves no word (the full-text index
+// cannot narrow the search then).
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps);
+// Whether the full-text index narrows the scope's search of all fields (memberSearchWantsFts
+// given).
+bool memberSearchFtsNarrows(const MemberScope& scope, const MemberListFilters& filters);
 bool memberSearchMatchUsesFts(std::string_view match);
 
 // Whether a search with these filters may take the full-text path (the table's readiness aside).
@@ -70,9 +78,11 @@ enum class MemberLinksPlan {
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
                           MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false);
 
-// The condition on m.search_index for the needle and match mode (a substring, or word-bounded
-// patterns).
-MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match);
+// The condition on the member's search text for the needle and match mode (a substring, or
+// word-bounded patterns): m.search_index, or, while renames wait (`swaps`), the text with the
+// renamed rows' names swapped (ensureMemberSearchTextFunction must have run on the connection).
+MemberSql memberSearchIndexClause(std::string_view needle, std::string_view match,
+                                  const MemberSearchNameSwaps* swaps = nullptr);
 
 // "ORDER BY ..." for the sort key and direction; ties go to creation time and id.
 std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);
@@ -83,13 +93,16 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc);
 // and the members' highest rowid (which bounds their number).
 class MemberSearchSizes {
 public:
-    MemberSearchSizes(sqlite::Connection& db, const MemberListFilters& filters) : _db(db), _filters(filters) {}
+    MemberSearchSizes(sqlite::Connection& db, const MemberListFilters& filters,
+                      const MemberSearchNameSwaps* swaps = nullptr)
+        : _db(db), _filters(filters), _swaps(swaps) {}
     std::optional<long long> matchesUpTo();
     long long highestMemberRowid();
 
 private:
     sqlite::Connection& _db;
     const MemberListFilters& _filters;
+    const MemberSearchNameSwaps* _swaps;
     std::optional<std::optional<long long>> _matches;
     std::optional<long long> _highestRowid;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/data_migration/member_search_rebuild.h"
+#include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/sqlite_connection.h"
@@ -141,6 +143,18 @@ std::string rebuildColumns() {
 
 struct Stopped {};
 
+// After a rewrite of many texts, most pages of the texts' index have left the store's cache (each
+// time the log starts anew on the checkpoint's connection the store's connection lets go of every
+// page it keeps), and the first search that walks them, a librarian waiting, read each one from the
+// file again: 190-430 ms at 200,000 members against 83 ms for the same search after it. They are
+// read here once, range by range of the index, each range a short read of its own.
+void readTextsIndexAgain(SqliteDatabase& database, const std::string& organization) {
+    // Ranges smaller than a count's: each one may find its pages out of the system's cache too.
+    constexpr long long kEntriesPerRead = 8192;
+    countMemberRowsInSteps(database, {"SELECT COUNT(*) FROM members m WHERE m.tenant_id = ?", {organization}},
+                           "search_index", organization, kEntriesPerRead);
+}
+
 // About the members one read of the sort index lists in a few milliseconds.
 constexpr std::size_t kMembersReadUnderLock = 5000;
 
@@ -223,9 +237,13 @@ void noteStaleMemberSearchNames(sqlite::Connection& db) {
 
 bool refreshRenamedMemberSearch(SqliteDatabase& database, const std::function<bool()>& stop) {
     const std::string columns = rebuildColumns();
+    std::set<std::string> rewrittenAtLength;  // organizations
     for (;;) {
         const auto notes = database.withConnection([](sqlite::Connection& db) { return renameNotes(db); });
-        if (notes.empty()) return true;
+        if (notes.empty()) {
+            for (const auto& organization : rewrittenAtLength) readTextsIndexAgain(database, organization);
+            return true;
+        }
         HeldNames held;
         for (const auto& note : notes) {
             if (note.was) held[{note.kind, note.id}] = *note.was;
@@ -249,6 +267,7 @@ bool refreshRenamedMemberSearch(SqliteDatabase& database, const std::function<bo
                         ids = database.withConnection([&](sqlite::Connection& db) { return membersNaming(db, *names, note); });
                     }
                 }
+                if (ids.size() > data_migration::kMemberSearchRebuildBatch) rewrittenAtLength.insert(note.tenant);
                 try {
                     data_migration::rebuildMemberSearchTexts(database, note.tenant, ids, columns,
                                                              data_migration::kMemberSearchRebuildBatch,

@@ -7,6 +7,8 @@
 
 #include "core/database/sqlite/migrations/schema_probe.h"
 #include "core/database/sqlite/modules/member_type_module.h"
+#include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_search_renames.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/modules/membership_plan_module.h"
@@ -70,10 +72,10 @@ protected:
     std::string teacher;
 };
 
-// Each rename in turn: until the background work has run, the list answers at once from the texts
-// as they stand (the two Students by the old text, not yet by the new one); once it has run, it no
-// longer finds them by the old text and finds both by the new one, through the full-text index
-// (three letters and more) and the patterns (fewer). Cyrus is found by neither.
+// Each rename in turn: the list answers at once, before the background work has written the texts
+// as after it, and once it has run the texts hold the new names: neither finds the Students by the
+// old text, both find them by the new one, through the full-text index (three letters and more)
+// and the patterns (fewer). Cyrus is found by neither.
 TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnceFollowed) {
     const std::set<std::string> students = {"Amal Roy", "Bina Das"};
     const std::string amal = textOfMember("Amal Roy");
@@ -103,10 +105,8 @@ TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnc
         EXPECT_EQ(found(r.oldText), std::set<std::string>()) << r.what;
         EXPECT_EQ(found(r.newText), students) << r.what;
         EXPECT_EQ(notes(), 0) << r.what;
-        if (std::string(r.what) == "type name") {
-            EXPECT_EQ(oldMeanwhile, students);
-            EXPECT_EQ(newMeanwhile, std::set<std::string>());
-        }
+        EXPECT_EQ(oldMeanwhile, std::set<std::string>()) << r.what;
+        EXPECT_EQ(newMeanwhile, students) << r.what;
     }
     // Only the names are replaced: the rest of the text stays as the member's save wrote it.
     std::string expected = amal;
@@ -118,6 +118,144 @@ TEST_F(MemberSearchRenamesTest, ARenamedTypeOrPlanFindsItsMembersByTheNewTextOnc
     EXPECT_EQ(textOfMember("Cyrus Ng"), cyrus);
     EXPECT_EQ(found("pupil", "member_type"), students);
     EXPECT_EQ(found("teacher"), std::set<std::string>{"Cyrus Ng"});
+}
+
+// While the texts wait for the background work, every match mode and route of a search of all
+// fields (a page and the whole list, the full-text index and the patterns, the batch delete's
+// selection) reads a renamed type's and plan's members under their new names, the rest of each
+// text as it stands: Dora, a Teacher, is still found by the "student" of her own name, and the
+// Students are found by a needle running from their own text into the new names. The answers are
+// those after the work.
+TEST_F(MemberSearchRenamesTest, ASearchMeanwhileFindsTheRenamedMembersByTheirNewNames) {
+    Json dora = memberPayload("Dora Student", "dora@example.org", "M-4");
+    dora["member_type_id"] = teacher;
+    dora["membership_plan_id"] = "plan-2";
+    create(dora);
+    executor->drain();
+    renameType("Pupil", "PUP");
+    renamePlan("Gold Tier", "GL");
+    ASSERT_EQ(notes(), 2);
+    const std::set<std::string> students = {"Amal Roy", "Bina Das"};
+    struct Search {
+        const char* needle;
+        const char* match;
+        std::set<std::string> found;
+    };
+    const Search searches[] = {
+        {"pupil", "contains", students},
+        {"PUP gold", "contains", students},
+        {"active pupil pup gold tier gl", "contains", students},
+        {"pu", "contains", students},
+        {"student", "contains", {"Dora Student"}},
+        {"standard", "contains", {}},
+        {"stu", "contains", {"Dora Student"}},
+        {"std", "contains", {}},
+        {"amal", "contains", {"Amal Roy"}},
+        {"pupil", "starts_with", students},
+        {"tier", "ends_with", students},
+        {"pupil pup", "exact", students},
+        {"student", "exact", {"Dora Student"}},
+        {"teacher", "contains", {"Cyrus Ng", "Dora Student"}},
+    };
+    const auto answers = [&] {
+        std::vector<std::pair<std::set<std::string>, std::set<std::string>>> all;
+        for (const auto& search : searches) {
+            MemberListFilters filters;
+            filters.search = search.needle;
+            filters.searchMatch = search.match;
+            std::set<std::string> page;
+            for (const auto& row : members().getMemberRows(std::nullopt, filters, {.limit = 25})) page.insert(row["full_name"]);
+            std::set<std::string> whole;
+            for (const auto& row : members().getMemberRows(std::nullopt, filters, {})) whole.insert(row["full_name"]);
+            EXPECT_EQ(members().countMemberRows(std::nullopt, filters), static_cast<long long>(whole.size()))
+                << search.needle << " " << search.match;
+            EXPECT_EQ(page, whole) << search.needle << " " << search.match;
+            all.emplace_back(std::move(page), std::move(whole));
+        }
+        return all;
+    };
+    const auto meanwhile = answers();
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+        EXPECT_EQ(meanwhile[i].second, searches[i].found) << searches[i].needle << " " << searches[i].match;
+    }
+    EXPECT_EQ(notes(), 2);
+    EXPECT_NE(textOfMember("Amal Roy").find(" student stu standard std "), std::string::npos);
+
+    // The batch delete selects by the same texts: of the two Students, Bina (Amal left out).
+    members::MemberBatchDeleteRequest batch;
+    batch.sourceMode = "filtered";
+    batch.filters.search = "pupil";
+    batch.excludeMemberIds = {textOf("SELECT id FROM members WHERE full_name = 'Amal Roy'")};
+    batch.chunkSize = 25;
+    const Json removed = members().deleteMemberRowsBatch(std::nullopt, batch);
+    EXPECT_EQ(removed.value("success", -1), 1) << removed.dump();
+    EXPECT_EQ(found("amal"), std::set<std::string>{"Amal Roy"});
+    EXPECT_EQ(found("bina"), std::set<std::string>());
+
+    executor->drain();
+    EXPECT_EQ(notes(), 0);
+    EXPECT_NE(textOfMember("Amal Roy").find(" pupil pup gold tier gl "), std::string::npos);
+    const auto after = answers();
+    for (std::size_t i = 0; i < std::size(searches); ++i) {
+        std::set<std::string> expected = searches[i].found;
+        expected.erase("Bina Das");
+        EXPECT_EQ(after[i].second, expected) << searches[i].needle << " " << searches[i].match;
+    }
+}
+
+// Without statistics, a search meanwhile tests the texts where the search text's covering indexes
+// hold them: the page of a needle its new names hold walks the creation order, the count the
+// search-text index; the full-text route of another needle stays a search of the full-text table.
+TEST_F(MemberSearchRenamesTest, ASearchMeanwhileKeepsItsPlanWithoutStatistics) {
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    renameType("Pupil", "PUP");
+    const auto plans = [&](const std::string& needle, bool useFts, bool common) {
+        MemberListFilters filters;
+        filters.search = needle;
+        return store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            members::MemberSearchNameSwaps swaps;
+            members::searchThroughNameSwaps(scope, filters, swaps);
+            EXPECT_NE(scope.nameSwaps, nullptr);
+            std::string text;
+            for (const auto& statement : {members::memberRowsStatement(scope, filters, {.limit = 25}, useFts, common),
+                                          members::memberCountStatement(scope, filters, useFts)}) {
+                for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text, statement.args)) {
+                    text += step.value("detail", std::string()) + "\n";
+                }
+            }
+            return text;
+        });
+    };
+    const std::string walked = plans("pupil", false, true);
+    EXPECT_NE(walked.find("USING COVERING INDEX idx_members_tenant_created_search (tenant_id=?)"), std::string::npos)
+        << walked;
+    EXPECT_NE(walked.find("USING COVERING INDEX idx_members_search_index (tenant_id=?)"), std::string::npos) << walked;
+    EXPECT_EQ(walked.find("SCAN m\n"), std::string::npos) << walked;
+    const std::string indexed = plans("amal", true, false);
+    EXPECT_NE(indexed.find("VIRTUAL TABLE INDEX"), std::string::npos) << indexed;
+    EXPECT_EQ(indexed.find("SCAN m\n"), std::string::npos) << indexed;
+}
+
+// The swap takes the old names only where they stand as words, the first such place; a text without
+// them is left as it is.
+TEST(MemberSearchNameSwapsTest, SwapsTheOldNamesWhereTheyStandAsWords) {
+    const auto swaps = members::MemberSearchNameSwaps::decoded(R"([["student stu", "pupil pup"], ["gold g", ""]])");
+    const std::pair<const char*, const char*> cases[] = {
+        {"amal active student stu standard std", "amal active pupil pup standard std"},
+        {"student stu standard", "pupil pup standard"},
+        {"amal student stu", "amal pupil pup"},
+        {"amal student stuart standard", "amal student stuart standard"},
+        {"amal xstudent stu", "amal xstudent stu"},
+        {"amal student stu student stu", "amal pupil pup student stu"},
+        {"amal student stu gold g 1990", "amal pupil pup 1990"},
+        {"gold g amal", "amal"},
+        {"gold g", ""},
+    };
+    for (const auto& [stored, now] : cases) EXPECT_EQ(swaps.textNow(stored), now) << stored;
+    EXPECT_TRUE(swaps.inRenamedNames("pupil"));
+    EXPECT_FALSE(swaps.inRenamedNames("student"));
+    EXPECT_TRUE(members::MemberSearchNameSwaps::decoded("not json").empty());
 }
 
 // The rename's commit notes it and leaves the texts to the background work, which writes them and
@@ -164,8 +302,10 @@ TEST_F(MemberSearchRenamesTest, ARenameDuringTheWorkIsFollowedTooAndAStopLeavesT
     exec("UPDATE member_types SET name = 'Learner' WHERE id = 'type-stu'");
     EXPECT_FALSE(members::refreshRenamedMemberSearch(store(), [] { return true; }));
     EXPECT_EQ(notes(), 1);
-    // A search meanwhile answers at once and starts the work again on the background.
-    EXPECT_EQ(found("learner"), std::set<std::string>());
+    // A search meanwhile answers at once, by the new name, and starts the work again on the
+    // background.
+    EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
+    EXPECT_EQ(notes(), 1);
     executor->drain();
     EXPECT_EQ(notes(), 0);
     EXPECT_EQ(found("learner"), (std::set<std::string>{"Amal Roy", "Bina Das"}));
