@@ -29,4 +29,5 @@
     MIGRATION(MemberSearchTokenCountsMigration) \
     MIGRATION(MemberValueIndexOwnFieldsMigration) \
     MIGRATION(MemberSearchKeysOneTreeMigration) \
-    MIGRATION(MemberSearchRenamedNamesMigration)
+    MIGRATION(MemberSearchRenamedNamesMigration) \
+    MIGRATION(MemberSortIndexesCaselessMigration)

@@ -706,51 +706,66 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
     return ids;
 }
 
-// The columns whose (organization, LOWER(column)) index gives their NOCASE order: the engine's
-// LOWER and NOCASE both fold ASCII letters only, so comparing LOWER(c) compares c without regard
-// to case.
-std::optional<std::string> memberLowerSortColumn(sqlite::Connection& db, std::string_view sortKey) {
+// A sort column read along an index in the list's caseless order, and the expression that index
+// holds: the name and phone sort indexes hold the column under NOCASE; for Member ID and e-mail the
+// (organization, LOWER(column)) indexes give that order where the engine's LOWER and NOCASE both
+// fold ASCII letters only, so comparing LOWER(c) compares c without regard to case.
+// The blank and the missing values are read in the creation order along an index leading with the
+// column as it holds it (only the empty text equals '' under NOCASE).
+struct MemberCaselessSortColumn {
+    std::string expression;
+    std::string blank;
+    std::string missing;
+};
+
+std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connection& db, std::string_view sortKey) {
     const std::string key = trim(sortKey);
+    if (key == "full_name" || key == "phone") {
+        // A name is never missing (the column is NOT NULL), and a walk for one would read every row.
+        const std::string held = "m." + key + " COLLATE NOCASE";
+        return MemberCaselessSortColumn{held, held + " = ''", key == "full_name" ? "" : held + " IS NULL"};
+    }
     if (key != "library_card_number" && key != "email") return std::nullopt;
     // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
     const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
     if (!asciiOnly || asciiOnly->toJson() != 1) return std::nullopt;
-    return key;
+    return MemberCaselessSortColumn{"LOWER(m." + key + ")", "m." + key + " = ''", "m." + key + " IS NULL"};
 }
 
-// The ids of a page sorted by Member ID or e-mail: the members with a value along the column's
-// LOWER index (its NOCASE order, ties sorted by creation among the few the page reaches), then
-// the blank and the missing ones in the creation order along its sort index, no more than the
-// page reaches of each. As for groups, only a list narrowed by its organization or a library
-// holding every member.
-std::optional<MemberSql> memberPageIdsByLowerIndex(MemberScope& scope, const MemberListFilters& filters,
-                                                   const MemberListPage& page) {
+// The ids of a page sorted by name, phone, Member ID or e-mail: the members with a value along the
+// column's caseless index (ties sorted by creation among the few the page reaches), then the blank
+// and the missing ones in the creation order, no more than the page reaches of each. As for
+// groups, only a list narrowed by its organization or a library holding every member.
+std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const MemberListFilters& filters,
+                                                      const MemberListPage& page) {
     if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
         memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
         memberListIsActive(filters.memberTypeId) || memberListIsActive(filters.membershipPlanId)) {
         return std::nullopt;
     }
-    const auto column = memberLowerSortColumn(scope.db, page.sortKey);
-    if (!column) return std::nullopt;
+    const auto sorted = memberCaselessSortColumn(scope.db, page.sortKey);
+    if (!sorted) return std::nullopt;
     const auto links = memberPageOwnIndexLinks(scope, filters);
     if (!links) return std::nullopt;
-    const std::string c = "m." + *column;
+    const std::string& e = sorted->expression;
     const std::string direction = page.sortAsc ? " ASC" : " DESC";
     const long long reach = std::max(0LL, page.offset) + page.limit;
     const MemberSql where = memberListWhere(scope, filters, false, *links);
     const std::pair<std::string, std::string> parts[] = {
-        {"0 AS sort_group, LOWER(" + c + ") AS sort_value", " AND LOWER(" + c + ") > '' ORDER BY LOWER(" + c + ")" + direction + ", "},
-        {"1, ''", " AND " + c + " = '' ORDER BY "},
-        {"2, NULL", " AND " + c + " IS NULL ORDER BY "}};
+        {"0 AS sort_group, " + e + " AS sort_value", " AND " + e + " > '' ORDER BY " + e + direction + ", "},
+        {"1, ''", " AND " + sorted->blank + " ORDER BY "},
+        {"2, NULL", " AND " + sorted->missing + " ORDER BY "}};
     MemberSql ids{"SELECT sort_id FROM (", {}};
     for (const auto& [select, rest] : parts) {
+        if (sorted->missing.empty() && &select == &parts[2].first) continue;
         if (&select != &parts[0].first) ids.text += " UNION ALL ";
         ids.text += "SELECT * FROM (SELECT " + select + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
         appendMemberSql(ids, where);
         ids.text += rest + "m.created_at ASC, m.id ASC LIMIT ?)";
         ids.args.emplace_back(reach);
     }
-    ids.text += ") ORDER BY sort_group, sort_value" + direction + ", sort_created, sort_id LIMIT ? OFFSET ?";
+    // Lower-cased values hold no capital letters, so NOCASE orders them as they are.
+    ids.text += ") ORDER BY sort_group, sort_value COLLATE NOCASE" + direction + ", sort_created, sort_id LIMIT ? OFFSET ?";
     ids.args.emplace_back(page.limit);
     ids.args.emplace_back(std::max(0LL, page.offset));
     return ids;
@@ -775,7 +790,7 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
                           : memberPageLinksPlan(libraries, filters, page, useFts);
     if (plan != MemberLinksPlan::FromFewLinks && trim(page.memberId).empty()) {
         auto grouped = memberPageIdsByGroup(scope, filters, page);
-        if (!grouped) grouped = memberPageIdsByLowerIndex(scope, filters, page);
+        if (!grouped) grouped = memberPageIdsByCaselessIndex(scope, filters, page);
         if (grouped) {
             statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
             appendMemberSql(statement, *grouped);

@@ -29,11 +29,9 @@ constexpr std::string_view kMemberIndexes[] = {
     // The creation order: a common needle's page walks it testing search texts from this index
     // alone, and every other read of that order takes it too.
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_created_search ON members (tenant_id, created_at, id, search_index)",
-    "CREATE INDEX IF NOT EXISTS idx_members_tenant_full_name_sort ON members (tenant_id, full_name, created_at, id)",
     // The visitor register's search reads both texts it matches from this index alone.
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_name_card ON members (tenant_id, full_name, library_card_number, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_email_sort ON members (tenant_id, email, created_at, id)",
-    "CREATE INDEX IF NOT EXISTS idx_members_tenant_phone_sort ON members (tenant_id, phone, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_status_sort ON members (tenant_id, status, created_at, id)",
     "CREATE INDEX IF NOT EXISTS idx_members_tenant_expiry_sort "
     "ON members (tenant_id, membership_expiry_date, created_at, id)",
@@ -55,6 +53,18 @@ constexpr std::string_view kMemberIndexes[] = {
 };
 
 }  // namespace
+
+const std::vector<std::string>& memberCaselessSortIndexSql() {
+    // The list orders these columns without regard to letter case, so their indexes hold them in
+    // that order and a page reads only as far as it reaches.
+    static const std::vector<std::string> statements = {
+        "CREATE INDEX IF NOT EXISTS idx_members_tenant_full_name_sort ON members (tenant_id, full_name COLLATE NOCASE, "
+        "created_at, id)",
+        "CREATE INDEX IF NOT EXISTS idx_members_tenant_phone_sort ON members (tenant_id, phone COLLATE NOCASE, "
+        "created_at, id)",
+    };
+    return statements;
+}
 
 std::string fieldKeyNotIn(const std::string& column, std::span<const std::string_view> keys) {
     std::string list;
@@ -100,6 +110,7 @@ void ensureMemberTables(sqlite::Connection& db) {
         migrations::createMemberDetailTables(db);
         migrations::createMemberMembershipPeriodsTable(db);
         for (const auto statement : kMemberIndexes) db.execute(statement);
+        for (const auto& statement : memberCaselessSortIndexSql()) db.execute(statement);
         db.execute(memberValueIndexSql());
         createMemberSearchFts(db);
         ensureMemberSearchFtsKeys(db);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <vector>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,8 @@ std::string fieldKeyNotIn(const std::string& column, std::span<const std::string
 // its WHERE names the same condition on the values' `alias`: memberValueIndexTerm("mfv").
 inline constexpr std::string_view kMemberValueIndexName = "idx_member_field_values_custom_sort";
 std::string memberValueIndexSql();
+// The name and phone sort indexes, their column in the list's caseless order.
+const std::vector<std::string>& memberCaselessSortIndexSql();
 std::string memberValueIndexTerm(std::string_view alias);
 // Whether the field's values are left out of that index.
 bool memberValueHeldByMemberColumn(std::string_view fieldKey);

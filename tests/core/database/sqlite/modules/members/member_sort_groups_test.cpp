@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/database/sqlite/migrations/schema_probe.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
@@ -18,8 +19,8 @@ using members::MemberListPage;
 
 // 240 members of org-1 over five types (two of whose names differ only in letter case, one blank,
 // one without a row), three plans (one without a row), four statuses (two alike but for letter
-// case), Member IDs and e-mails in either letter case, some alike but for case, some blank, some
-// missing; many sharing a creation time; a third in the branch; a few members of org-2. No
+// case), names, phones, Member IDs and e-mails in either letter case, some alike but for case
+// (names also in non-ASCII letters, which no caseless order folds), some blank, some missing; many sharing a creation time; a third in the branch; a few members of org-2. No
 // statistics.
 class MemberSortGroupsTest : public MemberStoreTest {
 protected:
@@ -29,11 +30,14 @@ protected:
              "'active'), ('type-blank', 'org-1', '', 'BL', 'h', 'active')");
         exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 260) "
              "INSERT INTO members (id, tenant_id, user_id, library_card_number, member_type_id, membership_plan_id, "
-             "full_name, email, status, created_at, search_index) SELECT printf('g-%03d', i), CASE WHEN i > 240 THEN "
+             "full_name, phone, email, status, created_at, search_index) SELECT printf('g-%03d', i), CASE WHEN i > 240 THEN "
              "'org-2' ELSE 'org-1' END, 'gu-' || i, CASE i % 10 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN 'g-' || i "
              "WHEN 3 THEN 'G-' || (i % 40) ELSE 'G-' || i END, CASE i % 6 WHEN 0 THEN 'type-stu' WHEN 1 THEN 'type-tch' "
              "WHEN 2 THEN 'type-low' WHEN 3 THEN 'type-gone' WHEN 4 THEN 'type-blank' ELSE 'type-stu' END, "
-             "CASE i % 5 WHEN 0 THEN 'plan-2' WHEN 1 THEN 'plan-gone' ELSE 'plan-1' END, 'Gen ' || i, CASE i % 11 WHEN 0 THEN NULL WHEN 1 THEN '' "
+             "CASE i % 5 WHEN 0 THEN 'plan-2' WHEN 1 THEN 'plan-gone' ELSE 'plan-1' END, CASE i % 8 WHEN 1 THEN '' WHEN 2 THEN 'gen ' || (i % 30) WHEN 3 THEN 'GEN ' || (i % 30) "
+             "WHEN 4 THEN '\xC3\x89mile ' || (i % 20) WHEN 5 THEN '\xC3\xA9mile ' || (i % 20) WHEN 6 THEN 'zed' ELSE "
+             "'Gen ' || i END, CASE i % 9 WHEN 0 THEN NULL WHEN 1 THEN '' WHEN 2 THEN '017' || (i % 25) || ' ext A' "
+             "WHEN 3 THEN '017' || (i % 25) || ' EXT a' ELSE '+88017' || i END, CASE i % 11 WHEN 0 THEN NULL WHEN 1 THEN '' "
              "WHEN 2 THEN 'G' || i || '@Example.org' WHEN 3 THEN 'Same@example.org' WHEN 4 THEN 'same@EXAMPLE.org' "
              "ELSE 'g' || i || '@example.org' END, CASE i % 7 WHEN 0 THEN 'blocked' WHEN 1 THEN 'Active' WHEN 2 THEN 'inactive' ELSE "
              "'active' END, '2025-03-' || printf('%02d', i % 9 + 1) || 'T10:00:00.000Z', 'gen ' || i FROM n");
@@ -56,10 +60,10 @@ protected:
     }
 };
 
-// Sorted by type, plan, status, Member ID or e-mail, each page is the same slice of the whole sorted list (which the
+// Sorted by type, plan, status, Member ID, e-mail, name or phone, each page is the same slice of the whole sorted list (which the
 // list sorts in one statement): letter case ties, blank and missing names, several members per
 // creation time, both directions, later pages, a library and a limited librarian.
-TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailIsTheSliceOfTheWholeSortedList) {
+TEST_F(MemberSortGroupsTest, APageSortedByAnyColumnIsTheSliceOfTheWholeSortedList) {
     MemberListFilters branch;
     branch.libraryId = "lib-1";
     MemberListFilters everyone;
@@ -70,7 +74,8 @@ TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailIsTheSlic
         {"all", {}}, {"lib-1", branch}, {"lib-all", everyone}, {"students", students}};
     for (const bool limited : {false, true}) {
         if (limited) signInRestricted({"members.view"}, {"lib-2"});
-        for (const char* key : {"member_type", "membership_plan", "status", "library_card_number", "email"}) {
+        for (const char* key :
+                 {"member_type", "membership_plan", "status", "library_card_number", "email", "full_name", "phone"}) {
             for (const bool ascending : {true, false}) {
                 for (const auto& [name, filters] : lists) {
                     if (limited && std::string(name).starts_with("lib-")) continue;
@@ -119,15 +124,15 @@ TEST_F(MemberSortGroupsTest, TheGroupsFollowTheNamesOrderAndMoreThanAFewAreNotGr
 
 // Without statistics, a page sorted by type, plan or status reads each group's members through
 // its (organization, group, creation) index, and one sorted by Member ID or e-mail reads the
-// column's LOWER index, then its sort index for the blank and missing values: never the
-// organization's members as a whole. So does a library that holds every member, with no look at
+// column's LOWER index, then its sort index for the blank and missing values, and one sorted by
+// name or phone its caseless sort index for all three: never the organization's members as a whole. So does a library that holds every member, with no look at
 // the links.
-TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsIndexesNotTheOrganization) {
+TEST_F(MemberSortGroupsTest, ASortedPageReadsItsIndexesNotTheOrganization) {
     MemberListFilters everyone;
     everyone.libraryId = "lib-all";
     for (const auto& [key, filters] : std::vector<std::pair<std::string, MemberListFilters>>{
              {"member_type", {}}, {"membership_plan", {}}, {"status", {}}, {"library_card_number", {}}, {"email", {}},
-             {"member_type", everyone}, {"email", everyone}}) {
+             {"full_name", {}}, {"phone", {}}, {"member_type", everyone}, {"email", everyone}, {"full_name", everyone}}) {
         const std::string plan = memberListPlan(filters, false, false, {.sortKey = key, .limit = 25});
         EXPECT_EQ(plan.find("member_libraries"), std::string::npos) << key << "\n" << plan;
         EXPECT_EQ(plan.find("SCAN m\n"), std::string::npos) << key << "\n" << plan;
@@ -136,7 +141,53 @@ TEST_F(MemberSortGroupsTest, APageSortedByTypePlanStatusMemberIdOrEmailReadsItsI
         if (key == "library_card_number" || key == "email") {
             EXPECT_NE(plan.find("_lower (tenant_id=? AND <expr>>?)"), std::string::npos) << key << "\n" << plan;
         }
+        if (key == "full_name" || key == "phone") {
+            const std::string index = "idx_members_tenant_" + key + "_sort (tenant_id=? AND " + key;
+            EXPECT_NE(plan.find(index + ">?)"), std::string::npos) << key << "\n" << plan;
+            EXPECT_NE(plan.find(index + "=?)"), std::string::npos) << key << "\n" << plan;
+        }
     }
+}
+
+// A store whose name and phone sort indexes are binary gets them made again in the caseless order,
+// every member kept and the page read along them; a store already so keeps its index as it is.
+TEST_F(MemberSortGroupsTest, TheUpgradeMakesTheNameAndPhoneSortIndexesCaselessOnce) {
+    constexpr const char* kUpgrade = "2027_01_02_000600_member_sort_indexes_caseless";
+    ASSERT_NE(schema_probe::registered(kUpgrade), nullptr);
+    const auto pages = [&] {
+        std::vector<std::string> listed;
+        for (const char* key : {"full_name", "phone"}) {
+            for (const bool ascending : {true, false}) {
+                for (const auto& id : ids({}, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = 30})) {
+                    listed.push_back(id);
+                }
+            }
+        }
+        return listed;
+    };
+    const auto before = pages();
+    for (const char* column : {"full_name", "phone"}) {
+        exec("DROP INDEX idx_members_tenant_" + std::string(column) + "_sort");
+        exec("CREATE INDEX idx_members_tenant_" + std::string(column) + "_sort ON members (tenant_id, " + column +
+             ", created_at, id)");
+    }
+    const long long members = countOf("SELECT COUNT(*) FROM members");
+    const std::string sortIndexes =
+        "SELECT GROUP_CONCAT(sql, ' | ') FROM (SELECT sql FROM sqlite_master WHERE name IN "
+        "('idx_members_tenant_full_name_sort', 'idx_members_tenant_phone_sort') ORDER BY name)";
+    const std::string roots = "SELECT GROUP_CONCAT(rootpage) FROM (SELECT rootpage FROM sqlite_master WHERE name IN "
+                              "('idx_members_tenant_full_name_sort', 'idx_members_tenant_phone_sort') ORDER BY name)";
+    store().withConnection([&](sqlite::Connection& db) { schema_probe::runMigration(db, kUpgrade); });
+    EXPECT_EQ(textOf(sortIndexes),
+              "CREATE INDEX idx_members_tenant_full_name_sort ON members (tenant_id, full_name COLLATE NOCASE, "
+              "created_at, id) | CREATE INDEX idx_members_tenant_phone_sort ON members (tenant_id, phone COLLATE "
+              "NOCASE, created_at, id)");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM members"), members);
+    EXPECT_EQ(textOf("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(pages(), before);
+    const std::string made = textOf(roots);
+    store().withConnection([&](sqlite::Connection& db) { schema_probe::runMigration(db, kUpgrade); });
+    EXPECT_EQ(textOf(roots), made);
 }
 
 }  // namespace
