@@ -21,6 +21,8 @@ using Json = nlohmann::ordered_json;
 void BM_GeneratedMemberEmailAmongSharedNames(benchmark::State& state) {
     auto db = shelvora::sqlite::Connection::openInMemory();
     shelvora::SqliteSchema::onCreate(db, shelvora::SqliteSchema::kSchemaVersion);
+    // As every migrated store has it (the base schema predates it).
+    db.execute("CREATE INDEX IF NOT EXISTS idx_users_email_lower ON users (LOWER(email))");
     db.execute("INSERT INTO users (uuid, name, email, role) VALUES ('held-0', 'x', 'member@library.local', 'member')");
     db.execute(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "

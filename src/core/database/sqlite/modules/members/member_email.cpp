@@ -167,14 +167,17 @@ std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, 
     const SerialForm form(settings);
     // The candidates are the bare local part and the local part, the separator and a serial, so the
     // taken ones are the bare address and one range of the LOWER(email) index (":" sorts right
-    // after the digits): one look-up however many members share the name. Each address read
+    // after the digits): one statement however many members share the name. Two searches joined
+    // by UNION ALL read the addresses from the index alone; an OR of the two looks up every
+    // user's row. Each address read
     // marks the serial it is the candidate of, if any; thousands of members sharing a local part
     // (every name without Latin letters is "member") cost one pass over their addresses, not a
     // set of them walked once per candidate.
     const std::string serialStart = base + form.separator;
     std::vector<bool> taken(static_cast<std::size_t>(kEmailCandidateLimit), false);
     sqlite::Statement read = db.prepare(
-        "SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? OR (LOWER(email) >= ? AND LOWER(email) < ?)");
+        "SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? "
+        "UNION ALL SELECT LOWER(email) FROM users WHERE LOWER(email) >= ? AND LOWER(email) < ?");
     read.bind({base + domain, serialStart + "0", serialStart + ":"});
     while (read.step()) {
         if (read.isNull(0)) continue;
