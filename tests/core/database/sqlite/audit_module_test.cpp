@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <sqlcipher/sqlite3.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -222,6 +224,49 @@ TEST(AuditLog, WidensAnOlderAuditTable) {
         "old_values TEXT, new_values TEXT, correlation_id TEXT, timestamp TEXT)");
     AuditLog::writeEntry(db, {"r", "t", "CREATE", "org", "u", {}, {}, {}}, std::nullopt, at(0));
     EXPECT_EQ(db.queryValue("SELECT tenant_id || '/' || user_id FROM audit_logs")->toJson(), "org/u");
+}
+
+// Inside a statement cache scope each entry runs the connection's kept insert, so a write that
+// audits one row prepares nothing; an entry's values never carry over to the next one.
+TEST(AuditLog, EntriesInACacheScopeRunOneKeptInsert) {
+    auto db = baseline();
+    std::vector<int> runsBefore;
+    const auto record = [](unsigned, void* context, void* statement, void* text) -> int {
+        if (std::string_view(static_cast<const char*>(text)).starts_with("INSERT INTO audit_logs")) {
+            static_cast<std::vector<int>*>(context)->push_back(
+                sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_RUN, 0));
+        }
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, record, &runsBefore);
+    {
+        const sqlite::StatementCacheScope cache(db);
+        AuditLog::writeEntry(db, {"r1", "member", "CREATE", "t1", "u1", {}, Json{{"name", "First"}}, "c1"},
+                             std::nullopt, at(0));
+        AuditLog::writeEntry(db, {"r2", "member", "DELETE", {}, {}, Json{{"name", "Second"}}, {}, {}},
+                             std::string("actor-2"), at(1));
+    }
+    AuditLog::writeEntry(db, {"r3", "member", "CREATE", "t3", "u3", {}, {}, {}}, std::nullopt, at(2));
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    ASSERT_EQ(runsBefore.size(), 3U);
+    // The second entry's statement had run before (the first's); outside the scope it is new again.
+    EXPECT_GT(runsBefore[1], runsBefore[0]);
+    EXPECT_EQ(runsBefore[2], runsBefore[0]);
+    const auto rows = db.query(
+        "SELECT id, auditable_id, event, tenant_id, user_id, old_values, new_values, correlation_id, timestamp "
+        "FROM audit_logs ORDER BY auditable_id");
+    ASSERT_EQ(rows.size(), 3U);
+    const std::vector<std::vector<Json>> expected = {
+        {"r1", "CREATE", "t1", "u1", nullptr, R"({"name":"First"})", "c1", formatUtcIsoTime(at(0))},
+        {"r2", "DELETE", nullptr, "actor-2", R"({"name":"Second"})", nullptr, nullptr, formatUtcIsoTime(at(1))},
+        {"r3", "CREATE", "t3", "u3", nullptr, nullptr, nullptr, formatUtcIsoTime(at(2))}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<Json> got = {rows[i]["auditable_id"], rows[i]["event"], rows[i]["tenant_id"],
+                                       rows[i]["user_id"], rows[i]["old_values"], rows[i]["new_values"],
+                                       rows[i]["correlation_id"], rows[i]["timestamp"]};
+        EXPECT_EQ(got, expected[i]) << i;
+    }
+    EXPECT_NE(rows[0]["id"], rows[1]["id"]);
 }
 
 TEST(AuditLog, ValueThatIsNotJsonFailsTheWrite) {

@@ -246,9 +246,11 @@ void EntryWriter::write(const AuditRecord& record, SystemTime now) {
 
     auto values = encodeValues(record.event, record.oldValues, record.newValues);
     if (!_insert) {
-        _insert.emplace(_connection,
-                        "INSERT INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, "
-                        "old_values, new_values, correlation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        // The connection's kept statement while a cache scope is open: a one-entry write (most
+        // writes audit one row) then prepares nothing.
+        _insert.emplace(_connection.prepare(
+            "INSERT INTO audit_logs (id, tenant_id, user_id, event, auditable_type, auditable_id, "
+            "old_values, new_values, correlation_id, timestamp) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     }
     _params = {id, record.tenantId, userId, record.event, record.auditableType, record.auditableId,
                std::move(values.oldValues), std::move(values.newValues), record.correlationId, timestamp};

@@ -1,7 +1,8 @@
 #include "core/database/sqlite/modules/members/member_email.h"
 
 #include <algorithm>
-#include <set>
+#include <optional>
+#include <vector>
 
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/errors/errors.h"
@@ -110,44 +111,83 @@ std::string memberEmailDomain(const Json& settings) {
            cleanGeneratedEmailDomainSuffix(settings.value("domain_suffix", Json("local")));
 }
 
-std::string serialPart(const Json& settings, long long serial) {
-    std::string number = std::to_string(serial);
-    const auto digits = static_cast<std::size_t>(settings.value("serial_digits", 0LL));
-    if (digits >= 1 && number.size() < digits) number.insert(0, digits - number.size(), '0');
-    return cleanEmailSeparator(settings.value("separator", Json("."))) + number;
-}
+// How a serial is written after the local part: the separator, then the number padded with zeros
+// to the settings' digits.
+struct SerialForm {
+    std::string separator;
+    std::size_t digits = 0;
+
+    explicit SerialForm(const Json& settings)
+        : separator(cleanEmailSeparator(settings.value("separator", Json(".")))),
+          digits(static_cast<std::size_t>(settings.value("serial_digits", 0LL))) {}
+
+    std::string number(long long serial) const {
+        std::string text = std::to_string(serial);
+        if (digits >= 1 && text.size() < digits) text.insert(0, digits - text.size(), '0');
+        return text;
+    }
+
+    // The serial whose candidate `address` is (0 for the bare address), if it is one below the limit.
+    std::optional<long long> serialOf(std::string_view address, std::string_view base, std::string_view domain) const {
+        if (address.size() < base.size() + domain.size() || !address.starts_with(base) || !address.ends_with(domain)) {
+            return std::nullopt;
+        }
+        const auto middle = address.substr(base.size(), address.size() - base.size() - domain.size());
+        if (middle.empty()) return 0;
+        if (!middle.starts_with(separator)) return std::nullopt;
+        const auto text = middle.substr(separator.size());
+        // Below the limit no written serial is longer than the widest padding.
+        if (text.empty() || text.size() > 8 ||
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        const long long serial = std::stoll(std::string(text));
+        if (serial < 1 || serial >= kEmailCandidateLimit || number(serial) != text) return std::nullopt;
+        return serial;
+    }
+};
 
 // The address of one candidate: the local part, for a serial above zero the separator and the
 // serial, then "@" and the domain (`domain` given with its "@").
-std::string candidateEmail(const std::string& base, const std::string& domain, const Json& settings, long long serial) {
-    return (serial > 0 ? base + serialPart(settings, serial) : base) + domain;
+std::string candidateEmail(const std::string& base, const std::string& domain, const SerialForm& form, long long serial) {
+    return (serial > 0 ? base + form.separator + form.number(serial) : base) + domain;
 }
 
 }  // namespace
 
 std::string formatMemberEmail(const Json& settings, const Json& memberType, const Json& values, long long serial) {
-    return candidateEmail(memberEmailBase(settings, memberType, values), "@" + memberEmailDomain(settings), settings,
-                          serial);
+    return candidateEmail(memberEmailBase(settings, memberType, values), "@" + memberEmailDomain(settings),
+                          SerialForm(settings), serial);
 }
 
 std::string generateMemberEmail(sqlite::Connection& db, const Json& memberType, const Json& values,
                                 const Json& settings) {
     const std::string base = memberEmailBase(settings, memberType, values);
     const std::string domain = "@" + memberEmailDomain(settings);
+    const SerialForm form(settings);
     // The candidates are the bare local part and the local part, the separator and a serial, so the
     // taken ones are the bare address and one range of the LOWER(email) index (":" sorts right
-    // after the digits): one look-up however many members share the name.
-    const std::string serialStart = base + cleanEmailSeparator(settings.value("separator", Json(".")));
-    std::set<std::string> taken;
-    for (const auto& row : db.query("SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? OR "
-                                    "(LOWER(email) >= ? AND LOWER(email) < ?)",
-                                    {base + domain, serialStart + "0", serialStart + ":"})) {
-        if (row["address"].is_string()) taken.insert(row["address"].get<std::string>());
+    // after the digits): one statement however many members share the name. Two searches joined
+    // by UNION ALL read the addresses from the index alone; an OR of the two looks up every
+    // user's row. Each address read
+    // marks the serial it is the candidate of, if any; thousands of members sharing a local part
+    // (every name without Latin letters is "member") cost one pass over their addresses, not a
+    // set of them walked once per candidate.
+    const std::string serialStart = base + form.separator;
+    std::vector<bool> taken(static_cast<std::size_t>(kEmailCandidateLimit), false);
+    sqlite::Statement read = db.prepare(
+        "SELECT LOWER(email) AS address FROM users WHERE LOWER(email) = ? "
+        "UNION ALL SELECT LOWER(email) FROM users WHERE LOWER(email) >= ? AND LOWER(email) < ?");
+    read.bind({base + domain, serialStart + "0", serialStart + ":"});
+    while (read.step()) {
+        if (read.isNull(0)) continue;
+        if (const auto serial = form.serialOf(read.columnTextView(0), base, domain)) {
+            taken[static_cast<std::size_t>(*serial)] = true;
+        }
     }
     // The local part and domain are the same for every candidate: only the serial changes.
     for (long long serial = 0; serial < kEmailCandidateLimit; ++serial) {
-        const std::string candidate = candidateEmail(base, domain, settings, serial);
-        if (!taken.count(toLowerAscii(candidate))) return candidate;
+        if (!taken[static_cast<std::size_t>(serial)]) return candidateEmail(base, domain, form, serial);
     }
     throw refusalError(RefusalCode::member_email_generation_failed);
 }

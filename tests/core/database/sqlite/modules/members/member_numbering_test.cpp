@@ -113,6 +113,48 @@ TEST_F(MemberNumberingTest, ANameWithoutLatinLettersFindsItsSerialWithAHandfulOf
     EXPECT_LT(statements, 150);
 }
 
+// The generated address is the lowest serial whose exact address nobody holds: an address that
+// only looks like a serial (another padding, other letters, another domain) takes none.
+TEST_F(MemberNumberingTest, GeneratedAddressesTakeTheLowestSerialNobodyHolds) {
+    struct Case {
+        const char* name;
+        int serialDigits;
+        std::vector<std::string> held;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"Free", 0, {}, "free@library.local"},
+        {"Gap", 0, {"gap@library.local", "gap.1@library.local", "gap.2@library.local", "gap.4@library.local"},
+         "gap.3@library.local"},
+        {"Upper", 0, {"UPPER@Library.Local", "Upper.1@LIBRARY.local"}, "upper.2@library.local"},
+        {"Loose", 0,
+         {"loose@library.local", "loose.01@library.local", "loose.1x@library.local", "loose.0@library.local",
+          "loose.1@other.local", "loose.1@library.localx"},
+         "loose.1@library.local"},
+        {"Bare Free", 0, {"bare.free.1@library.local"}, "bare.free@library.local"},
+        {"Pad", 3, {"pad@library.local", "pad.001@library.local", "pad.2@library.local"}, "pad.002@library.local"},
+        {"Wide", 2, {"wide@library.local", "wide.01@library.local", "wide.02@library.local", "wide.100@library.local"},
+         "wide.03@library.local"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        setStationary(R"({"member_id":{"mode":"auto"},"member_email":{"mode":"auto","serial_digits":)" + std::to_string(c.serialDigits) + "}}");
+        for (std::size_t h = 0; h < c.held.size(); ++h) {
+            exec("INSERT INTO users (uuid, name, email, role) VALUES (?, 'x', ?, 'member')",
+                 {"held-" + std::to_string(i) + "-" + std::to_string(h), c.held[h]});
+        }
+        EXPECT_EQ(create(memberPayload(c.name, ""))["email"], c.expected) << c.name;
+    }
+    // Every serial below the limit held: none is made up past it.
+    setStationary(R"({"member_id":{"mode":"auto"},"member_email":{"mode":"auto"}})");
+    exec("INSERT INTO users (uuid, name, email, role) VALUES ('full-0', 'x', 'full@library.local', 'member')");
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9999) "
+         "INSERT INTO users (uuid, name, email, role) SELECT 'full-' || i, 'x', 'full.' || i || '@library.local', "
+         "'member' FROM n");
+    EXPECT_NE(refusal([&] { create(memberPayload("Full", "")); }), "(no error)");
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM users WHERE email LIKE 'full%'"), 10000);
+}
+
 TEST_F(MemberNumberingTest, GeneratedAddressesFollowTheMemberIdAndSkipStaffAddresses) {
     useAutoMemberIds();
     setStationary(R"({"member_id":{"mode":"auto","prefix":"LIB","use_member_type_code":true,"separator":"-"},)"
