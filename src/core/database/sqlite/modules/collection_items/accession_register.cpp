@@ -421,7 +421,9 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 });
             } else if (match == "exact" && everyField) {
                 _database.withConnection([&](sqlite::Connection& db) {
-                    if (auto candidates = everyFieldCandidates(db, tenantId, search)) {
+                    const auto defaultsHold =
+                        acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, "= ?");
+                    if (auto candidates = everyFieldCandidates(db, tenantId, search, defaultsHold)) {
                         addProbe(conditions, std::move(*candidates));
                     }
                 });

@@ -46,7 +46,7 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
 }
 
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::string& value) {
+                                                  const std::string& value, const std::string& defaultsHoldValue) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
     RegisterProbe probe;
@@ -54,8 +54,9 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
         "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
         "holding_search_fts MATCH ? UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? "
-        "AND typed.material_type_key = ?)";
-    probe.args = {*phrase, tenantId, value};
+        "AND typed.material_type_key = ? UNION ALL SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? "
+        "AND " + defaultsHoldValue + ")";
+    probe.args = {*phrase, tenantId, value, tenantId, value};
     // The libraries of that name, read first and bound as values (see librariesOf).
     std::vector<std::string> named;
     for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE name = ? AND id IS NOT NULL",

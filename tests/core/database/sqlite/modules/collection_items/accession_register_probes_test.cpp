@@ -33,6 +33,11 @@ protected:
         map["materialTypeKey"] = "map";
         map["materialTypeName"] = "Map";
         create(map);
+        // The map's supplier is kept only in its holding's acquisition defaults.
+        exec("UPDATE library_catalogs SET acquisition_defaults_json = json_set(CASE WHEN "
+             "json_valid(acquisition_defaults_json) THEN acquisition_defaults_json ELSE '{}' END, "
+             "'$.copyFields.supplier', 'Nile Supply') WHERE id = (SELECT library_catalog_id FROM copies WHERE "
+             "accession_number = 'ACC-3')");
         for (int i = 1; i <= 6; ++i) {
             create(payload("Filler " + std::to_string(i), {"L1", "L2"}, copyRows(2, "F" + std::to_string(i) + "-")));
         }
@@ -101,7 +106,7 @@ protected:
 
 // Each search finds the copies it found when it tested every copy: the shelf search compares the
 // value as stored, the shelf filter trimmed and letter case aside, "every field" each column,
-// the library's name, the material type and the copy's vendor.
+// the library's name, the material type, the copy's vendor and the one its holding's defaults keep.
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNames) {
     const struct {
         collection::AccessionRegisterRequest asked;
@@ -125,6 +130,9 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
         {exact("", "dune", ""), {}},
         {exact("", "Acme Books", ""), {"L1:ACC-1"}},
         {exact("", "map", ""), {"L1:ACC-3"}},
+        {exact("", "Nile Supply", ""), {"L1:ACC-3"}},
+        {exact("", "Nile Supply", "L2"), {}},
+        {exact("", "Nile", ""), {}},
         {exact("", "Q1", ""), {"L1:ACC-3"}},
         {exact("", "GONE-1", ""), {}},
     };
@@ -144,7 +152,8 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
 
 // The count and page of each search read the copies by the shelf code's or the accession number's
 // index or the holdings the search text names, in the organization and in one library, never
-// every copy of either (a page in one library walked its accession order to the end).
+// every copy of either (a page in one library walked its accession order to the end); "every
+// field" reads the organization's holdings, not their copies, for their acquisition defaults.
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) {
     for (const char* library : {"", "L1"}) {
         SCOPED_TRACE(library);
@@ -157,7 +166,12 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
                          std::vector<std::string>{"cp.accession_number = ?", "probe.accession_number = ?"}, 1LL},
               std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
-            const auto faults = readFaults(asked, markers, expected);
+            auto faults = readFaults(asked, markers, expected);
+            // No index holds the values of the holdings' acquisition defaults: "every field" reads
+            // the organization's holdings for them (never its copies), and only that.
+            std::erase_if(faults, [](const std::string& fault) {
+                return fault.rfind("SEARCH held USING INDEX idx_library_catalog_tenant_catalog_lookup ", 0) == 0;
+            });
             EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         }
     }
