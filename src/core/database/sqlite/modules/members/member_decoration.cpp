@@ -79,7 +79,11 @@ Json decoratedMemberMap(const Json& row, const Json& libraries, const Json& fiel
     return map;
 }
 
-std::vector<Json> decorateMemberRows(sqlite::Connection& db, const std::vector<Json>& rows) {
+namespace {
+
+// The type and plan rows the caller already holds (one for every row) are not read again.
+std::vector<Json> decorateRows(sqlite::Connection& db, const std::vector<Json>& rows, const Json* knownType,
+                               const Json* knownPlan) {
     if (rows.empty()) return {};
     std::vector<std::string> memberIds;
     for (const auto& row : rows) {
@@ -106,8 +110,11 @@ std::vector<Json> decorateMemberRows(sqlite::Connection& db, const std::vector<J
         const std::string memberId = textAt(value, "member_id").value_or("");
         if (!memberId.empty()) addToGroup(valuesByMember, memberId, std::move(value));
     }
-    const auto types = rowsById(db, "member_types", idsToLookUp(rows, "member_type_id", "member_type_name"));
-    const auto plans = rowsById(db, "membership_plans", idsToLookUp(rows, "membership_plan_id", "membership_plan_name"));
+    const auto types = knownType ? std::map<std::string, Json>{}
+                                 : rowsById(db, "member_types", idsToLookUp(rows, "member_type_id", "member_type_name"));
+    const auto plans = knownPlan ? std::map<std::string, Json>{}
+                                 : rowsById(db, "membership_plans",
+                                            idsToLookUp(rows, "membership_plan_id", "membership_plan_name"));
 
     const auto found = [](const auto& map, const std::string& key) {
         const auto it = map.find(key);
@@ -117,13 +124,24 @@ std::vector<Json> decorateMemberRows(sqlite::Connection& db, const std::vector<J
     decorated.reserve(rows.size());
     for (const auto& row : rows) {
         const std::string id = textAt(row, "id").value_or("");
-        decorated.push_back(decoratedMemberMap(row, found(librariesByMember, id), found(valuesByMember, id),
-                                               found(plans, textAt(row, "membership_plan_id").value_or("")),
-                                               found(types, textAt(row, "member_type_id").value_or(""))));
+        decorated.push_back(decoratedMemberMap(
+            row, found(librariesByMember, id), found(valuesByMember, id),
+            knownPlan ? *knownPlan : found(plans, textAt(row, "membership_plan_id").value_or("")),
+            knownType ? *knownType : found(types, textAt(row, "member_type_id").value_or(""))));
     }
     return decorated;
 }
 
+}  // namespace
+
+std::vector<Json> decorateMemberRows(sqlite::Connection& db, const std::vector<Json>& rows) {
+    return decorateRows(db, rows, nullptr, nullptr);
+}
+
 Json decorateMemberRow(sqlite::Connection& db, const Json& row) { return decorateMemberRows(db, {row}).front(); }
+
+Json decorateMemberRow(sqlite::Connection& db, const Json& row, const Json& memberType, const Json& plan) {
+    return decorateRows(db, {row}, &memberType, &plan).front();
+}
 
 }  // namespace shelvora::members

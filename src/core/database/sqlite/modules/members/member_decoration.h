@@ -15,6 +15,9 @@ namespace shelvora::members {
 // come back undecorated.
 std::vector<Json> decorateMemberRows(sqlite::Connection& db, const std::vector<Json>& rows);
 Json decorateMemberRow(sqlite::Connection& db, const Json& row);
+// The same for a row whose type and plan rows (its member_type_id's and membership_plan_id's) the
+// caller has just read in this transaction.
+Json decorateMemberRow(sqlite::Connection& db, const Json& row, const Json& memberType, const Json& plan);
 
 // One map from a row, its library rows, its field value rows and the looked-up type and plan
 // (null when not looked up or not found).

@@ -133,10 +133,9 @@ std::string submittedMemberId(const Json& fieldValues) {
     return "";
 }
 
-Json withGeneratedMemberId(sqlite::Connection& db, std::string_view organization, const Json& memberType,
-                           const Json& fieldValues) {
+Json withGeneratedMemberId(sqlite::Connection& db, std::string_view organization, Json& stationary,
+                           const Json& memberType, const Json& fieldValues) {
     if (!submittedMemberId(fieldValues).empty() || trim(organization).empty()) return fieldValues;
-    Json stationary = readStationarySettings(db, organization);
     Json settings = normalizeMemberIdSettings(stationary.value("member_id", Json(nullptr)));
     if (settings["mode"] != "auto") return fieldValues;
 

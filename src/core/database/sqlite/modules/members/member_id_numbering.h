@@ -49,9 +49,10 @@ std::string submittedMemberId(const Json& fieldValues);
 
 // The create path's step: a list without a submitted member ID, in an organization that numbers
 // IDs automatically, gets the next free ID and the organization's current_number moves to it
-// (inside the caller's transaction). Otherwise the list comes back unchanged.
-Json withGeneratedMemberId(sqlite::Connection& db, std::string_view organization, const Json& memberType,
-                           const Json& fieldValues);
+// (inside the caller's transaction). Otherwise the list comes back unchanged. `stationary` is the
+// organization's stationary settings as read by the caller; it is kept in step with what is written.
+Json withGeneratedMemberId(sqlite::Connection& db, std::string_view organization, Json& stationary,
+                           const Json& memberType, const Json& fieldValues);
 
 // The member type a preview takes its code from: the organization's active type with the id,
 // else its first active type by display order and name; null when it has none.

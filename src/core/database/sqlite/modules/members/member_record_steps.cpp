@@ -65,9 +65,10 @@ std::vector<sqlite::Row> enabledMemberTypeFields(sqlite::Connection& db, std::st
                     {std::string(memberTypeId)});
 }
 
-Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues) {
-    const auto organizationRow = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {scope.organization});
-    const Json organization = organizationRow ? Json(*organizationRow) : Json::object();
+namespace {
+
+Json coreValuesWith(MemberScope& scope, const Json& memberType, const Json& fieldValues, const Json& organization,
+                    const Json* emailSettings) {
     const Json values = valuesByKey(fieldValues);
     const Json phoneParts = phoneInput(values.value("phone", Json(nullptr)));
 
@@ -76,7 +77,7 @@ Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldVal
         phoneParts.contains("dialing_code") ? phoneParts["dialing_code"] : organization.value("dialing_code", Json(nullptr));
     std::string email = toLowerAscii(trim(textAt(values, "email").value_or("")));
     if (email.empty()) {
-        const Json settings = memberEmailSettingsFor(scope.db, scope.organization);
+        const Json settings = emailSettings ? *emailSettings : memberEmailSettingsFor(scope.db, scope.organization);
         if (settings["mode"] == "auto") email = generateMemberEmail(scope.db, memberType, values, settings);
     }
     if (email.empty()) throw refusalError(RefusalCode::member_login_email_required);
@@ -98,6 +99,19 @@ Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldVal
         phone ? Json(digits(textAt(core, "dialing_code")).value_or("") + *phone) : Json(nullptr);
     core["profile_image"] = image ? Json(*image) : Json(nullptr);
     return core;
+}
+
+}  // namespace
+
+Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues) {
+    const auto organizationRow = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {scope.organization});
+    return coreValuesWith(scope, memberType, fieldValues, organizationRow ? Json(*organizationRow) : Json::object(),
+                          nullptr);
+}
+
+Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues, const Json& organization,
+                const Json& emailSettings) {
+    return coreValuesWith(scope, memberType, fieldValues, organization, &emailSettings);
 }
 
 Json withResolvedEmailValue(const Json& fieldValues, const std::string& email) {

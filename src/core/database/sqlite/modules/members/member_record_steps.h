@@ -22,6 +22,9 @@ std::vector<sqlite::Row> enabledMemberTypeFields(sqlite::Connection& db, std::st
 // profile_image. A blank e-mail is generated when the organization wants it, else refused with
 // "Email is required to create member login.".
 Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues);
+// The same from the organization's row and its e-mail settings as the caller read them.
+Json coreValues(MemberScope& scope, const Json& memberType, const Json& fieldValues, const Json& organization,
+                const Json& emailSettings);
 // The field values with the one "email" entry set to the login e-mail (when there is one).
 Json withResolvedEmailValue(const Json& fieldValues, const std::string& email);
 

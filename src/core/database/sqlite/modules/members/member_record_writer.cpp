@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/member_validation.h"
+#include "core/database/sqlite/modules/members/member_values.h"
 #include "core/database/sqlite/modules/members/membership_fee.h"
 #include "core/database/sqlite/modules/members/membership_periods.h"
 #include "core/database/sqlite/sqlite_database.h"
@@ -23,6 +24,12 @@ namespace {
 
 bool memberEmailGenerated(MemberScope& scope) {
     return memberEmailSettingsFor(scope.db, scope.organization)["mode"] == "auto";
+}
+
+// The organization's row, read once by a create and passed to each step that needs it.
+Json organizationRowOf(MemberScope& scope) {
+    const auto row = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {scope.organization});
+    return row ? Json(*row) : Json::object();
 }
 
 Json copyColumns(const Json& from, std::initializer_list<const char*> keys) {
@@ -80,15 +87,18 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     const auto fields = enabledMemberTypeFields(scope.db, textAt(memberType, "id").value_or(""));
 
     Json fieldValues = normalizeDateFieldValues(scope.db, fields, fieldValueList(payload.value("field_values", Json())));
-    fieldValues = withGeneratedMemberId(scope.db, scope.organization, memberType, fieldValues);
-    const Json core = coreValues(scope, memberType, fieldValues);
+    const Json organization = organizationRowOf(scope);
+    Json stationary = jsonObject(organization.value("stationary_settings", Json(nullptr)));
+    fieldValues = withGeneratedMemberId(scope.db, scope.organization, stationary, memberType, fieldValues);
+    const Json emailSettings = normalizeMemberEmailSettings(stationary.value("member_email", Json(nullptr)));
+    const Json core = coreValues(scope, memberType, fieldValues, organization, emailSettings);
     fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
 
     if (textAt(memberType, "default_password_hash").value_or("").empty()) {
         throw refusalError(RefusalCode::member_type_default_password_required);
     }
     validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"));
-    validateFieldValues(scope.db, scope.organization, fields, fieldValues, memberEmailGenerated(scope));
+    validateFieldValues(scope.db, scope.organization, fields, fieldValues, emailSettings["mode"] == "auto");
     const std::string memberId = submittedMemberId(fieldValues);
     const auto libraries = validatedLibraries(scope, payload.value("library_ids", Json()));
 
@@ -128,13 +138,14 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
                         scope.organization);
     const auto accounts = recordMemberFeeIfRequested(
         scope, "Registration and membership fees", {"registration_fee", "membership_fee"},
-        payload.value("financial_collection", Json()), row, plan, row["id"].get<std::string>(), "member_registration");
+        payload.value("financial_collection", Json()), row, plan, row["id"].get<std::string>(), "member_registration",
+        &organization);
 
     Json result = row;
     result["name"] = user->value("name", Json(nullptr));
     result["user_email"] = user->value("email", Json(nullptr));
     result["user_profile_image"] = user->value("profile_image", Json(nullptr));
-    result = decorateMemberRow(scope.db, result);
+    result = decorateMemberRow(scope.db, result, memberType, plan);
     if (accounts) result["accounts"] = std::move(*accounts);
     auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
     return result;

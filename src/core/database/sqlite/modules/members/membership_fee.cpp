@@ -68,7 +68,8 @@ long long feeMinorUnits(const std::vector<Json>& ruleValues) {
 std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_view categoryName,
                                                const std::vector<std::string_view>& ruleKeys,
                                                const Json& financialCollection, const Json& member, const Json& plan,
-                                               std::string_view sourceId, std::string_view sourceType) {
+                                               std::string_view sourceId, std::string_view sourceType,
+                                               const Json* organizationRow) {
     if (!financialCollection.is_object()) return std::nullopt;
     const std::string organization = trimmedAt(member, "tenant_id");
     const std::string library = trimmedAt(financialCollection, "library_id");
@@ -87,7 +88,10 @@ std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_v
     if (amount <= 0) throw refusalError(RefusalCode::plan_fee_not_collectible);
 
     std::string currency = "INR";
-    if (const auto tenant = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {organization})) {
+    // A caller that has read the organization's row in this transaction passes it down.
+    if (organizationRow != nullptr && textAt(*organizationRow, "id").value_or("") == organization) {
+        if (const auto code = textAt(*organizationRow, "currency_code")) currency = *code;
+    } else if (const auto tenant = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {organization})) {
         if (const auto code = textAt(*tenant, "currency_code")) currency = *code;
     }
     const std::string paymentDate = trimmedAt(financialCollection, "payment_date");

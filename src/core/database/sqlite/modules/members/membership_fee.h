@@ -23,6 +23,7 @@ long long feeMinorUnits(const std::vector<Json>& ruleValues);
 std::optional<Json> recordMemberFeeIfRequested(MemberScope& scope, std::string_view categoryName,
                                                const std::vector<std::string_view>& ruleKeys,
                                                const Json& financialCollection, const Json& member, const Json& plan,
-                                               std::string_view sourceId, std::string_view sourceType);
+                                               std::string_view sourceId, std::string_view sourceType,
+                                               const Json* organizationRow = nullptr);
 
 }  // namespace shelvora::members

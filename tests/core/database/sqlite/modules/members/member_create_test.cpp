@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 
+#include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -370,6 +372,63 @@ TEST_F(MemberCreateTest, UpdateRewritesTheMemberAndOpensAPeriodOnlyOnAPlanChange
               "The current staff account cannot access this library.");
     signInRestricted({"members.view"}, {"lib-1", "lib-2"});
     EXPECT_EQ(refusal([&] { members().updateMemberRow(id, same); }), "The current staff role cannot perform this action.");
+}
+
+// A create answers from the rows it has just read and written: the answer matches, byte for byte,
+// the same member decorated from a fresh read of its libraries, field values, type and plan; and
+// the organization's row is read once, however many steps need it (numbering, e-mail, dialing
+// code, the fee's currency).
+TEST_F(MemberCreateTest, TheAnswerMatchesAFreshReadAndTheOrganizationIsReadOnce) {
+    struct Case {
+        const char* name;
+        bool autoIds;
+        bool fee;
+        const char* plan;
+        std::vector<std::string> libraries;
+        std::vector<std::pair<std::string, std::string>> extraValues;
+        const char* email;
+    };
+    const std::vector<Case> cases = {
+        {"given id, given e-mail, no fee", false, false, "plan-1", {"lib-1"}, {}, "given@example.org"},
+        {"numbered id and generated e-mail with fee", true, true, "plan-1", {"lib-1"}, {}, ""},
+        {"two libraries named out of order, phone and date", false, true, "plan-1", {"lib-2", "lib-1", "lib-2"},
+         {{"phone", "+91 98765 43210"}, {"birth_date", "2001-02-03"}}, "two@example.org"},
+        {"other plan, numbered id, given e-mail", true, false, "plan-2", {"lib-2"}, {{"phone", "01711"}}, "p2@example.org"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setStationary(c.autoIds ? R"({"member_id":{"mode":"auto","prefix":"LIB"},"member_email":{"mode":"auto"}})" : "{}");
+        const std::string number = std::to_string(++n);
+        Json payload = memberPayload("Member " + number, c.email, c.autoIds ? "" : "ID-" + number);
+        payload["membership_plan_id"] = c.plan;
+        payload["library_ids"] = Json::array();
+        for (const auto& library : c.libraries) payload["library_ids"].push_back(library);
+        for (const auto& [key, value] : c.extraValues) payload["field_values"].push_back({{"field_key", key}, {"value", value}});
+        if (c.fee) payload["financial_collection"] = {{"library_id", c.libraries.back()}};
+
+        std::vector<std::string> statements;
+        Json member;
+        {
+            const StatementTrace trace(store());
+            member = create(payload);
+            statements = trace.statements();
+        }
+        const auto tenantReads = std::count_if(statements.begin(), statements.end(), [](const std::string& sql) {
+            return sql.rfind("SELECT", 0) == 0 && sql.find("FROM tenants") != std::string::npos;
+        });
+        EXPECT_EQ(tenantReads, 1);
+        EXPECT_EQ(member.contains("accounts"), c.fee);
+
+        // The answer's flags are typed; the re-read starts from the stored column.
+        Json written = member;
+        written.erase("accounts");
+        written["must_change_password"] =
+            countOf("SELECT must_change_password FROM members WHERE id = ?", {member["id"].get<std::string>()});
+        Json fresh = store().withConnection([&](sqlite::Connection& db) { return members::decorateMemberRow(db, written); });
+        if (c.fee) fresh["accounts"] = member["accounts"];
+        EXPECT_EQ(member.dump(), fresh.dump());
+    }
 }
 
 }  // namespace
