@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/members/member_import.h"
 #include "core/database/sqlite/modules/members/member_import_matches.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
+#include "core/database/sqlite/modules/members/member_page_in_ranges.h"
 #include "core/database/sqlite/modules/members/member_maintenance.h"
 #include "core/database/sqlite/modules/members/member_record_writer.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
@@ -329,6 +330,8 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
     const bool renamed = followNotedMemberSearchRenames();
     const bool fullTextReady = members::memberSearchWantsFts(filters) && prepareMemberSearch(tenantId);
     std::string organization;
+    // A page read range by range (see member_page_in_ranges.h): its conditions, read after this.
+    std::optional<members::MemberSql> ranged;
     auto rows = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         organization = scope.organization;
         members::MemberSearchNameSwaps swaps;
@@ -336,11 +339,24 @@ std::vector<Json> MemberModule::getMemberRows(const std::optional<std::string>& 
         members::MemberSearchSizes sizes(scope.db, filters, scope.nameSwaps);
         const bool common = fullTextReady && (!members::memberSearchFtsNarrows(scope, filters) ||
                                               members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes));
+        if (auto where = members::memberPageInRangesWhere(scope, filters, page, common)) {
+            ranged = std::move(where);
+            return std::vector<Json>{};
+        }
         const auto statement = members::memberRowsStatement(scope, filters, page, fullTextReady && !common, common);
         std::vector<Json> read;
         for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
         return members::decorateMemberRows(scope.db, read);
     });
+    if (ranged) {
+        const auto ids = members::memberPageIdsInRanges(_database, *ranged, organization, page);
+        rows = inMemberRead(organization, [&](members::MemberScope& scope) {
+            const auto statement = members::memberRowsOfIds(ids, page);
+            std::vector<Json> read;
+            for (auto& row : scope.db.query(statement.text, statement.args)) read.push_back(std::move(row));
+            return members::decorateMemberRows(scope.db, read);
+        });
+    }
     scheduleMemberRenewalMaintenance(organization);
     return rows;
 }
@@ -355,6 +371,7 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
         members::MemberSql statement;
         std::optional<std::string> stepColumn;
         std::string organization;
+        bool inCreationRanges = false;
     };
     const auto planned = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         // A common needle is counted from the covering search-text index. The sizes that choose
@@ -366,11 +383,13 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
                             !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
         Planned plan{0, members::memberCountStatement(scope, filters, useFts, &sizes),
                      members::memberCountStepColumn(scope, filters, useFts), scope.organization};
-        if (plan.stepColumn) return plan;
+        plan.inCreationRanges = members::memberCountInRangesApplies(scope, filters, useFts);
+        if (plan.stepColumn || plan.inCreationRanges) return plan;
         const auto row = scope.db.queryOne(plan.statement.text, plan.statement.args);
         plan.count = row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
         return plan;
     });
+    if (planned.inCreationRanges) return members::memberCountInRanges(_database, planned.statement, planned.organization);
     if (!planned.stepColumn) return planned.count;
     return members::countMemberRowsInSteps(_database, planned.statement, *planned.stepColumn, planned.organization);
 }

@@ -818,6 +818,15 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     return statement;
 }
 
+MemberSql memberRowsOfIds(const std::vector<std::string>& ids, const MemberListPage& page) {
+    MemberSql statement{std::string(kMemberRowSelect) + " FROM members m" + kMemberRowJoins + " WHERE m.id IN (" +
+                            (ids.empty() ? std::string("NULL") : placeholders(ids.size())) + ") " +
+                            memberListOrderBy(page.sortKey, page.sortAsc),
+                        {}};
+    for (const auto& id : ids) statement.args.emplace_back(id);
+    return statement;
+}
+
 namespace {
 
 // Costs measured at 200k members, in tenths of a microsecond: counting from the links looks up a

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/database/sqlite/modules/members/member_list_filters.h"
 #include "core/database/sqlite/modules/members/member_scope.h"
@@ -128,6 +129,8 @@ bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organi
 // index.
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
                               bool useFts, bool commonNeedle = false);
+// The rows of a page whose ids are known, in the page's order.
+MemberSql memberRowsOfIds(const std::vector<std::string>& ids, const MemberListPage& page);
 // The count of a library-limited list with a search in all fields (the pattern path) walks the
 // organization's search texts and probes the links of the matches when the libraries' links
 // reach a quarter of its members; a smaller library is counted from its links. Both select the

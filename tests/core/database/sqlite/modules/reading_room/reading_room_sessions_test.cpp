@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/reading_room/reading_room_store_fixture.h"
 #include "core/localization/refusal_catalogue.h"
 
