@@ -50,7 +50,6 @@ protected:
              "'lib-all' FROM members WHERE tenant_id = 'org-1'");
         store().executeTransaction([](sqlite::Connection& db) { dashboard::ensureDashboardTallies(db); });
         exec("DROP TABLE IF EXISTS sqlite_stat1");
-        exec("ANALYZE sqlite_schema");
     }
 
     std::vector<std::string> ids(const MemberListFilters& filters, const MemberListPage& page) {
