@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
+#include "core/database/sqlite/query_plan_check.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::collection {
@@ -103,6 +104,30 @@ TEST_F(HoldingAcquisitionValuesTest, TheRowsFollowEveryWriteOfTheHoldings) {
     db.execute("INSERT INTO holding_acquisition_values VALUES ('t9', 'kept', 'h9')");
     ensureHoldingAcquisitionValues(db);
     EXPECT_EQ(rows().size(), 3U);
+}
+
+// Without statistics, the search and each trigger statement reach the table's rows by organization
+// and value, never by the organization alone or by a walk of the table.
+TEST_F(HoldingAcquisitionValuesTest, TheSearchAndTheTriggersReadTheTableByOrganizationAndValue) {
+    ensureHoldingAcquisitionValues(db);
+    std::vector<std::string> statements = {holdingsKeepingAcquisitionValue()};
+    for (const auto& row : db.query("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                    "'holding_acquisition_values_%'")) {
+        for (const auto& statement : testing::triggerStatements(row.at("sql").get<std::string>())) {
+            if (statement.find("DELETE") == 0) statements.push_back(statement);
+        }
+    }
+    ASSERT_EQ(statements.size(), 3U);  // the search, the update's and the deletion's removals
+    for (const auto& statement : statements) {
+        std::string error;
+        const auto steps = testing::planSteps(db, statement, error);
+        EXPECT_TRUE(error.empty()) << error << ": " << statement;
+        const auto read = std::find_if(steps.begin(), steps.end(), [](const std::string& step) {
+            return step.find("holding_acquisition_values") != std::string::npos || step.find(" kept ") != std::string::npos;
+        });
+        ASSERT_NE(read, steps.end()) << statement;
+        EXPECT_NE(read->find("(tenant_id=? AND value=?"), std::string::npos) << *read << ": " << statement;
+    }
 }
 
 }  // namespace
