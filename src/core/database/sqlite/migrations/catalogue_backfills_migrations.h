@@ -33,4 +33,5 @@
     MIGRATION(HoldingDepartmentAndExactAccessionIndexesMigration) \
     MIGRATION(SearchRowsFieldsHeldOtherwiseMigration) \
     MIGRATION(RecordAndCopySideTableIndexesMigration) \
-    MIGRATION(HoldingIsbnOverrideIndexesMigration)
+    MIGRATION(HoldingIsbnOverrideIndexesMigration) \
+    MIGRATION(HoldingAcquisitionValuesMigration)

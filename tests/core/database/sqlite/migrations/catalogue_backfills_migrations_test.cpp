@@ -655,6 +655,33 @@ TEST(CatalogueBackfillMigrations, TheRecordAndCopySideTableIndexesNoReadTakesAre
     EXPECT_NO_THROW(runMigration(fresh, kUnread));
 }
 
+// An older store's holdings keep their rows, and the vendors and sources their defaults keep are
+// in the new table, each once; a new store has no holdings table yet and nothing is made.
+TEST(CatalogueBackfillMigrations, TheHoldingsAcquisitionValuesAreFilledOnceAndTheHoldingsStay) {
+    constexpr const char* kValues = "2027_01_03_000500_holding_acquisition_values";
+    EXPECT_EQ(registered(kValues)->description(),
+              "Keep the vendors and sources of the holdings' acquisition defaults by value");
+    auto db = olderCatalogueDatabase();
+    db.execute(R"sql(
+        INSERT INTO library_catalogs (id, tenant_id, library_id, acquisition_defaults_json) VALUES
+            ('h1', 't', 'l', '{"copyFields":{"vendor":"Acme","source":"Gift"}}'),
+            ('h2', 't', 'l', '{"barcodeSettings":{"source":"sequence"},"lots":[{"supplier":"Acme"}]}'),
+            ('h3', 'u', 'l', '{"seller":"Acme"}'), ('h4', 't', 'l', NULL), ('h5', 't', 'l', '{bad');
+    )sql");
+    const std::string holdings = "SELECT group_concat(id || ':' || IFNULL(acquisition_defaults_json, '-'), ';') "
+                                 "FROM (SELECT * FROM library_catalogs ORDER BY id)";
+    const std::string before = textOf(db, holdings);
+    runMigration(db, kValues);
+    EXPECT_EQ(textOf(db, holdings), before);
+    const std::string values = "SELECT group_concat(r, ';') FROM (SELECT tenant_id || '|' || value || '|' || "
+                               "library_catalog_id AS r FROM holding_acquisition_values ORDER BY r)";
+    EXPECT_EQ(textOf(db, values), "t|Acme|h1;t|Acme|h2;t|Gift|h1;t|sequence|h2;u|Acme|h3");
+    EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kValues));
+    EXPECT_FALSE(fresh.tableExists("holding_acquisition_values"));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

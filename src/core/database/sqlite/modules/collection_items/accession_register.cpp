@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
@@ -96,10 +97,7 @@ std::string trimmedOr(const std::optional<std::string>& value) { return value ? 
 
 bool isText(const std::optional<std::string>& value) { return value.has_value() && *value != "all"; }
 
-// The keys the register reads a copy's vendor and acquisition source from, and the JSON columns
-// that hold them.
-const std::vector<std::string> kVendorKeys = {"vendor", "supplier", "seller"};
-const std::vector<std::string> kSourceKeys = {"acquisitionSource", "source", "acquisition_source"};
+// The JSON columns that hold a copy's vendor and acquisition source.
 constexpr const char* kAcquisitionColumns[] = {"cp.copy_metadata_json", "lc.acquisition_defaults_json",
                                                "lc.local_metadata_json"};
 
@@ -107,11 +105,8 @@ constexpr const char* kAcquisitionColumns[] = {"cp.copy_metadata_json", "lc.acqu
 // the test ("= ?" or "LIKE ? ESCAPE ..."); text that is no JSON holds none.
 std::string acquisitionValueTest(const std::string& column, const std::vector<std::string>& keys,
                                  const std::string& test) {
-    std::string names;
-    for (const auto& key : keys) names += (names.empty() ? "'" : ", '") + key + "'";
-    return "EXISTS (SELECT 1 FROM json_tree(CASE WHEN json_valid(" + column + ") THEN " + column +
-           " ELSE '{}' END) acquisition WHERE acquisition.key IN (" + names +
-           ") AND acquisition.type = 'text' AND acquisition.value " + test + ")";
+    return "EXISTS (SELECT 1 FROM " + acquisitionTree(column) + " WHERE " + acquisitionKeyTest(keys) +
+           " AND acquisition.value " + test + ")";
 }
 
 // Narrows the register's copies to the probe's rowids, read by rowid.
@@ -341,7 +336,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             copyArgs.emplace_back(like(*request.shelfLocation));
         }
     }
-    for (const auto& [value, keys] : {std::pair{&request.source, kSourceKeys}, std::pair{&request.vendor, kVendorKeys}}) {
+    for (const auto& [value, keys] : {std::pair{&request.source, acquisitionSourceKeys()}, std::pair{&request.vendor, acquisitionVendorKeys()}}) {
         const auto text = trimmedOr(*value);
         if (text.empty()) continue;
         std::vector<std::string> tests;
@@ -389,8 +384,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         // around them (a quote would match every row).
         std::vector<std::string> acquisitionKeys;
         if (field == "vendor" || field == "source" || everyField) {
-            if (field != "source") acquisitionKeys.insert(acquisitionKeys.end(), kVendorKeys.begin(), kVendorKeys.end());
-            if (field != "vendor") acquisitionKeys.insert(acquisitionKeys.end(), kSourceKeys.begin(), kSourceKeys.end());
+            const auto& vendorKeys = acquisitionVendorKeys();
+            const auto& sourceKeys = acquisitionSourceKeys();
+            if (field != "source") acquisitionKeys.insert(acquisitionKeys.end(), vendorKeys.begin(), vendorKeys.end());
+            if (field != "vendor") acquisitionKeys.insert(acquisitionKeys.end(), sourceKeys.begin(), sourceKeys.end());
         }
         const bool readsHolding = !acquisitionKeys.empty() ||
                                   std::any_of(columns.begin(), columns.end(), [](const std::string& column) {

@@ -1,5 +1,6 @@
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
 
+#include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/utils/text.h"
 
@@ -49,13 +50,18 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
                                                   const std::string& value, const std::string& defaultsHoldValue) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
+    // The holdings whose defaults keep the value, by the value where their table exists; a store
+    // not yet upgraded reads each holding of the organization (not its copies).
+    const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
+                                         ? holdingsKeepingAcquisitionValue()
+                                         : "SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
+                                               defaultsHoldValue;
     RegisterProbe probe;
     probe.sql =
         "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
         "holding_search_fts MATCH ? UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? "
-        "AND typed.material_type_key = ? UNION ALL SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? "
-        "AND " + defaultsHoldValue + ")";
+        "AND typed.material_type_key = ? UNION ALL " + defaultsKeep + ")";
     probe.args = {*phrase, tenantId, value, tenantId, value};
     // The libraries of that name, read first and bound as values (see librariesOf).
     std::vector<std::string> named;

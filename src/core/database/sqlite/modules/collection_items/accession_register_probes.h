@@ -31,9 +31,9 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
 // The candidates of an "every field" search for `value`: the copies of the holdings whose search
 // text holds it (every copy and holding value the register compares but the library's name, the
 // material type and the holding's acquisition defaults), of the holdings of that material type,
-// of the holdings whose acquisition defaults hold it (`defaultsHoldValue`, a test of the holding
-// `held` with one argument, the value), and of the libraries of that name. No index holds the
-// defaults' values, so that arm reads each holding of the organization (not its copies). None
+// of the holdings whose acquisition defaults hold it (by the table of their values; on a store
+// without it, `defaultsHoldValue`, a test of the holding `held` with one argument, the value, read
+// for each holding of the organization), and of the libraries of that name. None
 // when the value is shorter than the search text index can answer or the index does not exist;
 // the caller then tests every copy.
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,

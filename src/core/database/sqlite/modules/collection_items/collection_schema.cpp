@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
+#include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_isbn_override_index.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/holding_subjects.h"
@@ -52,6 +53,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureCatalogSearchText(executor);
     collection::ensureUnlistedHoldingCandidates(executor);
     collection::ensureHoldingIsbnOverrideIndexes(executor);
+    collection::ensureHoldingAcquisitionValues(executor);
     collection::ensurePeriodicalRegisterKeys(executor);
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);

@@ -143,6 +143,12 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
         EXPECT_EQ(rows, c.rows);
         EXPECT_EQ(total, static_cast<long long>(c.rows.size()));
     }
+    // A supplier the defaults keep from then on, deeper in a list, is found in its place.
+    exec("UPDATE library_catalogs SET acquisition_defaults_json = json_set(acquisition_defaults_json, "
+         "'$.copyFields.supplier', json('[{\"vendor\": \"Tigris Trade\"}]')) WHERE acquisition_defaults_json LIKE "
+         "'%Nile Supply%'");
+    EXPECT_EQ(found(exact("", "Nile Supply", "")).second, 0);
+    EXPECT_EQ(found(exact("", "Tigris Trade", "")).first, std::vector<std::string>{"L1:ACC-3"});
     // A library's name finds each of its copies; a librarian finds her library's copies only.
     EXPECT_EQ(found(exact("", "Branch", "")).second, 13);
     store().setCurrentActorContext(false, {"L1"}, std::string("l1-librarian"));
@@ -153,7 +159,8 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
 // The count and page of each search read the copies by the shelf code's or the accession number's
 // index or the holdings the search text names, in the organization and in one library, never
 // every copy of either (a page in one library walked its accession order to the end); "every
-// field" reads the organization's holdings, not their copies, for their acquisition defaults.
+// field" reads the holdings whose acquisition defaults keep the value by the value, never each
+// holding of the organization.
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) {
     for (const char* library : {"", "L1"}) {
         SCOPED_TRACE(library);
@@ -166,12 +173,7 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
                          std::vector<std::string>{"cp.accession_number = ?", "probe.accession_number = ?"}, 1LL},
               std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
-            auto faults = readFaults(asked, markers, expected);
-            // No index holds the values of the holdings' acquisition defaults: "every field" reads
-            // the organization's holdings for them (never its copies), and only that.
-            std::erase_if(faults, [](const std::string& fault) {
-                return fault.rfind("SEARCH held USING INDEX idx_library_catalog_tenant_catalog_lookup ", 0) == 0;
-            });
+            const auto faults = readFaults(asked, markers, expected);
             EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
         }
     }

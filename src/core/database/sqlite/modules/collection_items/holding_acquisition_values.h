@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace shelvora::sqlite {
+class Connection;
+}
+
+// The text values each holding's acquisition defaults keep under a vendor or source key, at any
+// depth, one row per organization, value and holding, so that an exact search finds the holdings
+// whose defaults name a value by the value instead of reading every holding's defaults. Triggers
+// on the holdings keep the rows in step with the defaults, by the same test the register applies
+// to a holding; a row of a holding gone or changed meanwhile only adds a candidate the register's
+// own test then drops.
+namespace shelvora::collection {
+
+// The keys the register reads a copy's vendor and acquisition source from.
+const std::vector<std::string>& acquisitionVendorKeys();
+const std::vector<std::string>& acquisitionSourceKeys();
+
+// The JSON of `column` as the table-valued source "acquisition" (text that is no JSON holds
+// nothing), and the condition that keeps its text values stored under one of `keys`.
+std::string acquisitionTree(const std::string& column);
+std::string acquisitionKeyTest(const std::vector<std::string>& keys);
+
+// Creates the table and its triggers and fills it from every holding when it is new, when one of
+// its triggers was missing or of another form (writes may have gone by unseen). Does nothing
+// while the holdings table is missing; may run any number of times.
+void ensureHoldingAcquisitionValues(sqlite::Connection& db);
+bool holdingAcquisitionValuesExist(sqlite::Connection& db);
+
+// The ids of the holdings of an organization whose defaults keep a value (arguments: the
+// organization, the value), read by the table's key.
+std::string holdingsKeepingAcquisitionValue();
+
+}  // namespace shelvora::collection
