@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/sqlite/engine_settings.h"
+
 namespace shelvora::bench {
 
 class LogPageWrites {
@@ -97,6 +99,10 @@ private:
     };
 
     LogPageWrites() {
+        // The engine's process-wide settings first, as the application's first opening of a
+        // store makes them: the look-up below starts the engine, which then refuses them, and a
+        // run would measure page caches and memory tallies the application never has.
+        sqlite::prepareEngine();
         _under = sqlite3_vfs_find(nullptr);
         _vfs = *_under;
         _vfs.szOsFile = static_cast<int>(sizeof(File)) + _under->szOsFile;

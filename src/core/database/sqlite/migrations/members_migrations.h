@@ -30,4 +30,5 @@
     MIGRATION(MemberValueIndexOwnFieldsMigration) \
     MIGRATION(MemberSearchKeysOneTreeMigration) \
     MIGRATION(MemberSearchRenamedNamesMigration) \
-    MIGRATION(MemberSortIndexesCaselessMigration)
+    MIGRATION(MemberSortIndexesCaselessMigration) \
+    MIGRATION(MemberSearchTextKeyTestsMigration)

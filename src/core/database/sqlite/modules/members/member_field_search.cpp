@@ -35,8 +35,8 @@ constexpr std::array<std::string_view, 10> kKeysNotSearchedAsValues = {
     "full_name", "email", "phone", "library_card_number", "status", "membership_expiry_date", "created_at",
     "member_type", "membership_plan", "libraries"};
 
-// " AND <column> NOT IN ('full_name', ...)"
-std::string searchedValueKey(const std::string& column) { return " AND " + fieldKeyNotIn(column, kKeysNotSearchedAsValues); }
+// " AND <column> <> 'full_name' AND ...": tested for every field value written.
+std::string searchedValueKey(const std::string& column) { return " AND " + fieldKeyNoneOf(column, kKeysNotSearchedAsValues); }
 
 std::string valueText(const char* row) {
     const std::string r(row);
@@ -50,7 +50,11 @@ std::string valueText(const char* row) {
 constexpr const char* kInsertTexts = "INSERT INTO member_field_search (member_id, owner, field, text) ";
 // Rows without any text are left out.
 constexpr const char* kTextsPresent = " WHERE REPLACE(text, char(10), '') <> ''";
-constexpr const char* kOwnRows = "field IN ('full_name', 'email', 'phone')";
+constexpr std::array<std::string_view, 3> kOwnFields = {"full_name", "email", "phone"};
+const std::string& ownRows() {
+    static const std::string rows = fieldKeyOneOf("field", kOwnFields);
+    return rows;
+}
 constexpr const char* kValueRows = "substr(field, 1, 1) = '.'";
 
 std::string ownTextsOf(const char* row) {
@@ -59,6 +63,20 @@ std::string ownTextsOf(const char* row) {
 
 std::string valueTextOf(const char* row) {
     return std::string(kInsertTexts) + "SELECT * FROM (" + valueText(row) + ")" + kTextsPresent + ";";
+}
+
+// The member's own texts, cleared and written again as the member is.
+void createOwnTextTriggers(sqlite::Connection& db) {
+    // A row replaced in place (INSERT OR REPLACE) fires no delete trigger: each insert clears the
+    // row's old texts first.
+    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_insert AFTER INSERT ON members BEGIN DELETE FROM "
+               "member_field_search WHERE owner = NEW.id AND " + ownRows() + "; " + ownTextsOf("NEW") +
+               " END");
+    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_update AFTER UPDATE OF id, full_name, email, phone, "
+               "phone_identity, dialing_code ON members BEGIN DELETE FROM member_field_search WHERE owner = OLD.id "
+               "AND " + ownRows() + "; " + ownTextsOf("NEW") + " END");
+    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_delete AFTER DELETE ON members BEGIN DELETE FROM "
+               "member_field_search WHERE owner = OLD.id AND " + ownRows() + "; END");
 }
 
 void createValueSearchTriggers(sqlite::Connection& db) {
@@ -93,16 +111,7 @@ void ensureMemberFieldSearch(sqlite::Connection& db) {
         "CREATE TRIGGER IF NOT EXISTS member_field_search_fts_update AFTER UPDATE ON member_field_search BEGIN INSERT "
         "INTO member_field_search_fts (member_field_search_fts, rowid, text) VALUES ('delete', OLD.id, OLD.text); "
         "INSERT INTO member_field_search_fts (rowid, text) VALUES (NEW.id, NEW.text); END");
-    // A row replaced in place (INSERT OR REPLACE) fires no delete trigger: each insert clears the
-    // row's old texts first.
-    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_insert AFTER INSERT ON members BEGIN DELETE FROM "
-               "member_field_search WHERE owner = NEW.id AND " + std::string(kOwnRows) + "; " + ownTextsOf("NEW") +
-               " END");
-    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_update AFTER UPDATE OF id, full_name, email, phone, "
-               "phone_identity, dialing_code ON members BEGIN DELETE FROM member_field_search WHERE owner = OLD.id "
-               "AND " + std::string(kOwnRows) + "; " + ownTextsOf("NEW") + " END");
-    db.execute("CREATE TRIGGER IF NOT EXISTS members_field_search_delete AFTER DELETE ON members BEGIN DELETE FROM "
-               "member_field_search WHERE owner = OLD.id AND " + std::string(kOwnRows) + "; END");
+    createOwnTextTriggers(db);
     createValueSearchTriggers(db);
     db.execute("CREATE TRIGGER IF NOT EXISTS member_values_field_search_delete AFTER DELETE ON member_field_values "
                "BEGIN DELETE FROM member_field_search WHERE owner = OLD.id AND " + std::string(kValueRows) + "; END");
@@ -123,6 +132,15 @@ void refreshMemberValueSearchTriggers(sqlite::Connection& db) {
     db.execute("DROP TRIGGER IF EXISTS member_values_field_search_insert");
     db.execute("DROP TRIGGER IF EXISTS member_values_field_search_update");
     createValueSearchTriggers(db);
+}
+
+void refreshMemberSearchTextTriggers(sqlite::Connection& db) {
+    if (!memberFieldSearchReady(db)) return;
+    for (const char* name : {"members_field_search_insert", "members_field_search_update", "members_field_search_delete"}) {
+        db.execute(std::string("DROP TRIGGER IF EXISTS ") + name);
+    }
+    createOwnTextTriggers(db);
+    refreshMemberValueSearchTriggers(db);
 }
 
 std::optional<std::string> memberFieldSearchKey(std::string_view field) {

@@ -20,6 +20,9 @@ void ensureMemberFieldSearch(sqlite::Connection& db);
 // Makes the triggers that index field values anew, in their current form; nothing when the index
 // is not in place. The rows already indexed stay.
 void refreshMemberValueSearchTriggers(sqlite::Connection& db);
+// Makes every trigger that writes the index's texts (the member's own and the field values') anew,
+// in their current form; nothing when the index is not in place. The rows already indexed stay.
+void refreshMemberSearchTextTriggers(sqlite::Connection& db);
 
 // Whether the index and every trigger that keeps it are there (from the connection's schema
 // names, read once per schema version).

@@ -72,6 +72,19 @@ std::string fieldKeyNotIn(const std::string& column, std::span<const std::string
     return column + " NOT IN (" + list + ")";
 }
 
+std::string fieldKeyNoneOf(const std::string& column, std::span<const std::string_view> keys) {
+    std::string tests;
+    for (const auto key : keys) tests += (tests.empty() ? "(" : " AND ") + column + " <> '" + std::string(key) + "'";
+    return tests.empty() ? "1" : tests + ")";
+}
+
+std::string fieldKeyOneOf(const std::string& column, std::span<const std::string_view> keys) {
+    if (keys.empty()) return "0";
+    std::string cases = "CASE " + column;
+    for (const auto key : keys) cases += " WHEN '" + std::string(key) + "' THEN 1";
+    return cases + " ELSE 0 END = 1";
+}
+
 std::string memberValueIndexSql() {
     return "CREATE INDEX IF NOT EXISTS " + std::string(kMemberValueIndexName) +
            " ON member_field_values (tenant_id, field_key, display_value, member_id) WHERE " +

@@ -18,6 +18,12 @@ void ensureMemberTables(sqlite::Connection& db);
 
 // "<column> NOT IN ('<key>', ...)" for field keys, which are the code's own constants.
 std::string fieldKeyNotIn(const std::string& column, std::span<const std::string_view> keys);
+// The same tests written so the engine builds no table of the keys to test against: for more than
+// two constants an IN list becomes a temporary table, opened, filled and closed again at every run
+// of the statement (in a trigger, for every row written). "(<column> <> '<key>' AND ...)", and a
+// CASE that holds for the keys (an OR of equalities would be read as an IN list again).
+std::string fieldKeyNoneOf(const std::string& column, std::span<const std::string_view> keys);
+std::string fieldKeyOneOf(const std::string& column, std::span<const std::string_view> keys);
 
 // The index of field values by (organization, field, value, member) keeps only the fields whose
 // values the member row does not also hold in a column of its own (full name, e-mail, phone,

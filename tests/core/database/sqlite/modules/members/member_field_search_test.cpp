@@ -188,6 +188,77 @@ TEST_F(MemberFieldSearchTest, ValuesNoSearchReadsGetNoIndexRowsAndOlderStoresSto
     expectIndexedEqualsPlain("after the values");
 }
 
+// Each text trigger runs at every member or value written: a key list tested with IN would make a
+// temporary table at each run. The programs of the writes that fire them open none for a key list,
+// a store whose triggers still test IN lists gets the current ones, and the texts follow every
+// write as before.
+TEST_F(MemberFieldSearchTest, TheTextTriggersTestTheirKeysWithoutATemporaryTablePerRow) {
+    // Key tables the triggers' programs open, by trigger (the plan lists each trigger's program
+    // after the statement's own, each from its "-- TRIGGER <name>" start). A list's table is made
+    // once a run: a one-column table opened just after its "Once".
+    const auto keyTables = [&](const std::string& write, const sqlite::Params& params) {
+        std::map<std::string, int> tables;
+        store().withConnection([&](sqlite::Connection& db) {
+            std::string program;
+            std::string previous;
+            for (const auto& row : db.query("EXPLAIN " + write, params)) {
+                const std::string opcode = row.value("opcode", "");
+                const std::string p4 = row["p4"].is_string() ? row["p4"].get<std::string>() : "";
+                if (opcode == "Init") program = p4.rfind("-- TRIGGER ", 0) == 0 ? p4.substr(11) : "";
+                if (opcode == "OpenEphemeral" && previous == "Once" && row.value("p2", 0) == 1) ++tables[program];
+                previous = opcode;
+            }
+        });
+        return tables;
+    };
+    const auto expectNoKeyTables = [&](const std::string& when) {
+        const std::pair<std::string, sqlite::Params> writes[] = {
+            {"INSERT INTO members (id, tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, "
+             "created_at) VALUES ('m-x', ?, 'u-x', 'type-x', 'plan-x', 'Nadia', 'nadia@example.org', "
+             "'2026-01-01T00:00:00.000Z')",
+             {kOrg}},
+            {"UPDATE members SET full_name = 'Nadia K', phone = '0171' WHERE id = ?", {sara}},
+            {"DELETE FROM members WHERE id = ?", {sara}},
+            {"INSERT INTO member_field_values (id, tenant_id, member_id, field_key, display_value) VALUES ('v-x', ?, ?, "
+             "'allergy', 'Pollen')",
+             {kOrg, sara}},
+            {"UPDATE member_field_values SET display_value = 'Dust' WHERE id = ?", {"v-" + sara + "-blood_group"}},
+        };
+        for (const auto& [write, params] : writes) {
+            for (const auto& [program, tables] : keyTables(write, params)) {
+                const bool textTrigger = program.rfind("members_field_search_", 0) == 0 ||
+                                         program.rfind("member_values_field_search_", 0) == 0;
+                EXPECT_FALSE(textTrigger) << when << ": " << program << " opens " << tables << " in\n" << write;
+            }
+        }
+    };
+    expectNoKeyTables("as made");
+
+    // An older store's triggers, their keys in IN lists.
+    exec("DROP TRIGGER members_field_search_insert");
+    exec("CREATE TRIGGER members_field_search_insert AFTER INSERT ON members BEGIN DELETE FROM member_field_search "
+         "WHERE owner = NEW.id AND field IN ('full_name', 'email', 'phone'); INSERT INTO member_field_search "
+         "(member_id, owner, field, text) SELECT NEW.id, NEW.id, 'full_name', NEW.full_name WHERE NEW.full_name <> ''; "
+         "END");
+    EXPECT_EQ(keyTables("INSERT INTO members (id, tenant_id, full_name) VALUES ('m-y', ?, 'Y')", {kOrg})
+                  .count("members_field_search_insert"),
+              1u);
+    store().executeTransaction([](sqlite::Connection& db) { members::refreshMemberSearchTextTriggers(db); });
+    ASSERT_TRUE(ready());
+    expectNoKeyTables("refreshed");
+
+    // A value of a key no search reads, one that is searched, and a member replaced in place.
+    value(rahim, "status", "Retired", "");
+    value(rahim, "allergy", "Pollen", "");
+    exec("UPDATE members SET full_name = 'Rahim Uddin', email = NULL WHERE id = ?", {rahim});
+    exec("INSERT OR REPLACE INTO members SELECT * FROM members WHERE id = ?", {farah});
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE member_id = ? AND field = '.status'", {rahim}), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE member_id = ? AND field = '.allergy'", {rahim}), 1);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE owner = ? AND field = 'email'", {rahim}), 0);
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM member_field_search WHERE owner = ? AND field = 'full_name'", {farah}), 1);
+    expectIndexedEqualsPlain("after writes");
+}
+
 // The member search indexes keep no token counts (no search ranks by them). An index of an older
 // store that keeps them is rebuilt once into that shape: every search answers as before, through
 // the writes that follow too, and a second run finds nothing to do.
