@@ -712,10 +712,13 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
 // fold ASCII letters only, so comparing LOWER(c) compares c without regard to case.
 // The blank and the missing values are read in the creation order along an index leading with the
 // column as it holds it (only the empty text equals '' under NOCASE).
+// lettersChecked: the index is binary, and its order is the caseless one only where the values
+// the page reaches hold no letter (see memberPageReachesLetters).
 struct MemberCaselessSortColumn {
     std::string expression;
     std::string blank;
     std::string missing;
+    bool lettersChecked = false;
 };
 
 std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connection& db, std::string_view sortKey) {
@@ -725,6 +728,12 @@ std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connect
         const std::string held = "m." + key + " COLLATE NOCASE";
         return MemberCaselessSortColumn{held, held + " = ''", key == "full_name" ? "" : held + " IS NULL"};
     }
+    if (key == "membership_expiry_date") {
+        // Dates are written as digits and "-", which NOCASE compares as they are; values brought by
+        // a data migration or a remap are not bound to that form, so the page checks what it reads.
+        const std::string held = "m." + key;
+        return MemberCaselessSortColumn{held, held + " = ''", held + " IS NULL", true};
+    }
     if (key != "library_card_number" && key != "email") return std::nullopt;
     // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
     const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
@@ -732,10 +741,28 @@ std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connect
     return MemberCaselessSortColumn{"LOWER(m." + key + ")", "m." + key + " = ''", "m." + key + " IS NULL"};
 }
 
-// The ids of a page sorted by name, phone, Member ID or e-mail: the members with a value along the
-// column's caseless index (ties sorted by creation among the few the page reaches), then the blank
-// and the missing ones in the creation order, no more than the page reaches of each. As for
-// groups, only a list narrowed by its organization or a library holding every member.
+// Whether a walk of a binary index in the page's direction (ties in the creation order) meets,
+// among its first `reach` values, one holding a byte from "A" to "z" (the ASCII letters and the six
+// signs between the two cases). Without one, the walk's order is the caseless order. Ascending:
+// every value past the reach is at least as large once its capitals are folded, since folding only
+// raises a byte. Descending: a value below the last one reached stays below it folded, since where
+// the two first differ a capital folds to at most "z", under the last value's byte there.
+bool memberPageReachesLetters(sqlite::Connection& db, const MemberCaselessSortColumn& sorted, const MemberSql& where,
+                              std::string_view direction, long long reach) {
+    const std::string& e = sorted.expression;
+    MemberSql check{"SELECT 1 FROM (SELECT " + e + " AS sort_value FROM members m ", {}};
+    appendMemberSql(check, where);
+    check.text += " AND " + e + " > '' ORDER BY " + e + std::string(direction) +
+                  ", m.created_at ASC, m.id ASC LIMIT ?) WHERE sort_value GLOB '*[A-z]*' LIMIT 1";
+    check.args.emplace_back(reach);
+    return db.queryOne(check.text, check.args).has_value();
+}
+
+// The ids of a page sorted by name, phone, Member ID, e-mail or expiry: the members with a value
+// along the column's caseless index, or the expiry's binary one where the page meets no letter
+// (ties sorted by creation among the few the page reaches), then the blank and the missing ones in
+// the creation order, no more than the page reaches of each. As for groups, only a list narrowed
+// by its organization or a library holding every member.
 std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const MemberListFilters& filters,
                                                       const MemberListPage& page) {
     if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
@@ -751,6 +778,9 @@ std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const 
     const std::string direction = page.sortAsc ? " ASC" : " DESC";
     const long long reach = std::max(0LL, page.offset) + page.limit;
     const MemberSql where = memberListWhere(scope, filters, false, *links);
+    if (sorted->lettersChecked && memberPageReachesLetters(scope.db, *sorted, where, direction, reach)) {
+        return std::nullopt;
+    }
     const std::pair<std::string, std::string> parts[] = {
         {"0 AS sort_group, " + e + " AS sort_value", " AND " + e + " > '' ORDER BY " + e + direction + ", "},
         {"1, ''", " AND " + sorted->blank + " ORDER BY "},
