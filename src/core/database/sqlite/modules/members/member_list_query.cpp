@@ -584,20 +584,18 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
         return "ORDER BY " + c + " IS NULL ASC, " + c + " = '' ASC, " + c + " COLLATE NOCASE " + direction +
                ", m.created_at ASC, m.id ASC";
     }
-    std::string expression;
+    std::string e;
     if (key == "libraries") {
-        expression =
-            "(SELECT GROUP_CONCAT(sorted_l.name, ', ') FROM (SELECT l.name AS name FROM member_libraries ml INNER "
-            "JOIN libraries l ON l.id = ml.library_id WHERE ml.member_id = m.id ORDER BY l.name COLLATE NOCASE) "
-            "sorted_l)";
+        e = "TRIM(COALESCE((SELECT GROUP_CONCAT(sorted_l.name, ', ') FROM (SELECT l.name AS name FROM member_libraries ml "
+            "INNER JOIN libraries l ON l.id = ml.library_id WHERE ml.member_id = m.id ORDER BY l.name COLLATE NOCASE) "
+            "sorted_l), ''))";
     } else if (isSafeMemberFieldSortKey(key)) {
         // The key is letters, digits and "_" only, so the literal cannot close its quotes.
-        expression = "(SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
-                     "mfv.field_key = '" + key + "' LIMIT 1)";
+        e = "TRIM(COALESCE((SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
+            "mfv.field_key = '" + key + "' LIMIT 1), ''))";
     } else {
-        expression = "m.created_at";
+        e = "TRIM(COALESCE(m.created_at, ''))";
     }
-    const std::string e = "TRIM(COALESCE(" + expression + ", ''))";
     return "ORDER BY CASE WHEN " + e + " = '' OR " + e + " = '-' THEN 1 ELSE 0 END ASC, LOWER(" + e + ") " +
            direction + ", m.created_at ASC, m.id ASC";
 }
@@ -758,6 +756,39 @@ bool memberPageReachesLetters(sqlite::Connection& db, const MemberCaselessSortCo
     return db.queryOne(check.text, check.args).has_value();
 }
 
+// The distinct values a walk of a binary index downward meets before the members holding them
+// cover `reach`, largest first, one index step each (a value shared by many members, as an imported
+// batch's expiry is, is then read in the creation order from its first entry rather than sorted
+// whole). Nothing when one holds a byte from "A" to "z" (see memberPageReachesLetters) or is no text.
+std::optional<std::vector<std::string>> memberPageValuesDownward(sqlite::Connection& db,
+                                                                 const MemberCaselessSortColumn& sorted,
+                                                                 const MemberSql& where, long long reach) {
+    const std::string& e = sorted.expression;
+    const auto nextBelow = [&](const std::optional<std::string>& above) {
+        MemberSql next{"SELECT " + e + " FROM members m ", {}};
+        appendMemberSql(next, where);
+        next.text += " AND " + e + (above ? " < ?" : " > ''") + " ORDER BY " + e + " DESC LIMIT 1";
+        if (above) next.args.emplace_back(*above);
+        return db.queryValue(next.text, next.args);
+    };
+    std::vector<std::string> values;
+    long long covered = 0;
+    for (auto next = nextBelow(std::nullopt); next && !next->isNull() && covered < reach;) {
+        const auto* value = std::get_if<std::string>(&next->storage());
+        if (!value || value->empty()) return std::nullopt;
+        if (std::any_of(value->begin(), value->end(), [](char c) { return c >= 'A' && c <= 'z'; })) return std::nullopt;
+        MemberSql holders{"SELECT COUNT(*) FROM (SELECT 1 FROM members m ", {}};
+        appendMemberSql(holders, where);
+        holders.text += " AND " + e + " = ? LIMIT ?)";
+        holders.args.emplace_back(*value);
+        holders.args.emplace_back(reach - covered);
+        covered += wholeCount(db, holders.text, holders.args);
+        values.push_back(*value);
+        next = nextBelow(values.back());
+    }
+    return values;
+}
+
 // The ids of a page sorted by name, phone, Member ID, e-mail or expiry: the members with a value
 // along the column's caseless index, or the expiry's binary one where the page meets no letter
 // (ties sorted by creation among the few the page reaches), then the blank and the missing ones in
@@ -778,20 +809,33 @@ std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const 
     const std::string direction = page.sortAsc ? " ASC" : " DESC";
     const long long reach = std::max(0LL, page.offset) + page.limit;
     const MemberSql where = memberListWhere(scope, filters, false, *links);
-    if (sorted->lettersChecked && memberPageReachesLetters(scope.db, *sorted, where, direction, reach)) {
-        return std::nullopt;
+    // Downward, a binary index's values are read one by one, each one's members in the creation
+    // order; upward the index's own order is the list's.
+    std::optional<std::vector<std::string>> downward;
+    if (sorted->lettersChecked) {
+        if (!page.sortAsc) {
+            downward = memberPageValuesDownward(scope.db, *sorted, where, reach);
+            if (!downward) return std::nullopt;
+        } else if (memberPageReachesLetters(scope.db, *sorted, where, direction, reach)) {
+            return std::nullopt;
+        }
     }
-    const std::pair<std::string, std::string> parts[] = {
-        {"0 AS sort_group, " + e + " AS sort_value", " AND " + e + " > '' ORDER BY " + e + direction + ", "},
-        {"1, ''", " AND " + sorted->blank + " ORDER BY "},
-        {"2, NULL", " AND " + sorted->missing + " ORDER BY "}};
+    const std::string block = "SELECT * FROM (SELECT 0 AS sort_group, " + e + " AS sort_value";
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (downward) {
+        for (std::size_t i = 0; i < downward->size(); ++i) parts.emplace_back(block, " AND " + e + " = ? ORDER BY ");
+    } else {
+        parts.emplace_back(block, " AND " + e + " > '' ORDER BY " + e + direction + ", ");
+    }
+    parts.emplace_back("SELECT * FROM (SELECT 1, ''", " AND " + sorted->blank + " ORDER BY ");
+    if (!sorted->missing.empty()) parts.emplace_back("SELECT * FROM (SELECT 2, NULL", " AND " + sorted->missing + " ORDER BY ");
     MemberSql ids{"SELECT sort_id FROM (", {}};
-    for (const auto& [select, rest] : parts) {
-        if (sorted->missing.empty() && &select == &parts[2].first) continue;
-        if (&select != &parts[0].first) ids.text += " UNION ALL ";
-        ids.text += "SELECT * FROM (SELECT " + select + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) ids.text += " UNION ALL ";
+        ids.text += parts[i].first + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
         appendMemberSql(ids, where);
-        ids.text += rest + "m.created_at ASC, m.id ASC LIMIT ?)";
+        ids.text += parts[i].second + "m.created_at ASC, m.id ASC LIMIT ?)";
+        if (downward && i < downward->size()) ids.args.emplace_back((*downward)[i]);
         ids.args.emplace_back(reach);
     }
     // Lower-cased values hold no capital letters, so NOCASE orders them as they are.
