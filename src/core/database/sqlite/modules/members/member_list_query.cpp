@@ -11,6 +11,7 @@
 #include "core/database/sqlite/modules/members/member_card_search.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_library_sort.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
@@ -586,9 +587,7 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
     }
     std::string e;
     if (key == "libraries") {
-        e = "TRIM(COALESCE((SELECT GROUP_CONCAT(sorted_l.name, ', ') FROM (SELECT l.name AS name FROM member_libraries ml "
-            "INNER JOIN libraries l ON l.id = ml.library_id WHERE ml.member_id = m.id ORDER BY l.name COLLATE NOCASE) "
-            "sorted_l), ''))";
+        e = memberLibrariesSortText();
     } else if (isSafeMemberFieldSortKey(key)) {
         // The key is letters, digits and "_" only, so the literal cannot close its quotes.
         e = "TRIM(COALESCE((SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
@@ -756,6 +755,13 @@ bool memberPageReachesLetters(sqlite::Connection& db, const MemberCaselessSortCo
     return db.queryOne(check.text, check.args).has_value();
 }
 
+// Whether the list has no search and no filter on the members' own columns (a library aside).
+bool memberListNarrowedByNoMemberTerm(const MemberListFilters& filters) {
+    return memberSearchNeedle(filters.search).empty() && !memberListIsActive(filters.status) &&
+           !memberListIsActive(filters.smartList) && filters.fieldValues.empty() &&
+           !memberListIsActive(filters.memberTypeId) && !memberListIsActive(filters.membershipPlanId);
+}
+
 // The distinct values a walk of a binary index downward meets before the members holding them
 // cover `reach`, largest first, one index step each (a value shared by many members, as an imported
 // batch's expiry is, is then read in the creation order from its first entry rather than sorted
@@ -796,11 +802,7 @@ std::optional<std::vector<std::string>> memberPageValuesDownward(sqlite::Connect
 // by its organization or a library holding every member.
 std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const MemberListFilters& filters,
                                                       const MemberListPage& page) {
-    if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
-        memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
-        memberListIsActive(filters.memberTypeId) || memberListIsActive(filters.membershipPlanId)) {
-        return std::nullopt;
-    }
+    if (!memberListNarrowedByNoMemberTerm(filters)) return std::nullopt;
     const auto sorted = memberCaselessSortColumn(scope.db, page.sortKey);
     if (!sorted) return std::nullopt;
     const auto links = memberPageOwnIndexLinks(scope, filters);
@@ -845,6 +847,21 @@ std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const 
     return ids;
 }
 
+// The ids of a page sorted by the libraries' names, set by set (see member_library_sort.h), for the
+// same lists as the caseless sorts.
+std::optional<MemberSql> memberPageIdsByLibrarySets(MemberScope& scope, const MemberListFilters& filters,
+                                                    const MemberListPage& page) {
+    if (trim(page.sortKey) != "libraries" || !memberListNarrowedByNoMemberTerm(filters) ||
+        !memberPageOwnIndexLinks(scope, filters)) {
+        return std::nullopt;
+    }
+    const auto ids = memberPageIdsByLibraries(scope.db, scope.organization, page.sortAsc, page.offset, page.limit);
+    if (!ids) return std::nullopt;
+    MemberSql list{ids->empty() ? std::string("NULL") : placeholders(ids->size()), {}};
+    for (const auto& id : *ids) list.args.emplace_back(id);
+    return list;
+}
+
 }  // namespace
 
 MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filters, const MemberListPage& page,
@@ -865,6 +882,7 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     if (plan != MemberLinksPlan::FromFewLinks && trim(page.memberId).empty()) {
         auto grouped = memberPageIdsByGroup(scope, filters, page);
         if (!grouped) grouped = memberPageIdsByCaselessIndex(scope, filters, page);
+        if (!grouped) grouped = memberPageIdsByLibrarySets(scope, filters, page);
         if (grouped) {
             statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
             appendMemberSql(statement, *grouped);
