@@ -9,6 +9,7 @@
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_card_search.h"
+#include "core/database/sqlite/modules/members/member_caseless_sort.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
 #include "core/database/sqlite/modules/members/member_library_sort.h"
@@ -34,10 +35,6 @@ bool memberListIsActive(const std::string& value) {
     return !trimmed.empty() && trimmed != kNoSearchValue;
 }
 
-void appendMemberSql(MemberSql& target, const MemberSql& part) {
-    target.text += part.text;
-    target.args.insert(target.args.end(), part.args.begin(), part.args.end());
-}
 
 // One column tested against the needle in the match mode; LIKE patterns are escaped, so "%" and
 // "_" in the user's text match only themselves.
@@ -259,6 +256,11 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
 }
 
 }  // namespace
+
+void appendMemberSql(MemberSql& target, const MemberSql& part) {
+    target.text += part.text;
+    target.args.insert(target.args.end(), part.args.begin(), part.args.end());
+}
 
 std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested) {
     if (database.currentActorTenantId()) return memberOrganization(database, db, requested);
@@ -703,96 +705,11 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
     return ids;
 }
 
-// A sort column read along an index in the list's caseless order, and the expression that index
-// holds: the name and phone sort indexes hold the column under NOCASE; for Member ID and e-mail the
-// (organization, LOWER(column)) indexes give that order where the engine's LOWER and NOCASE both
-// fold ASCII letters only, so comparing LOWER(c) compares c without regard to case.
-// The blank and the missing values are read in the creation order along an index leading with the
-// column as it holds it (only the empty text equals '' under NOCASE).
-// lettersChecked: the index is binary, and its order is the caseless one only where the values
-// the page reaches hold no letter (see memberPageReachesLetters).
-struct MemberCaselessSortColumn {
-    std::string expression;
-    std::string blank;
-    std::string missing;
-    bool lettersChecked = false;
-};
-
-std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connection& db, std::string_view sortKey) {
-    const std::string key = trim(sortKey);
-    if (key == "full_name" || key == "phone") {
-        // A name is never missing (the column is NOT NULL), and a walk for one would read every row.
-        const std::string held = "m." + key + " COLLATE NOCASE";
-        return MemberCaselessSortColumn{held, held + " = ''", key == "full_name" ? "" : held + " IS NULL"};
-    }
-    if (key == "membership_expiry_date") {
-        // Dates are written as digits and "-", which NOCASE compares as they are; values brought by
-        // a data migration or a remap are not bound to that form, so the page checks what it reads.
-        const std::string held = "m." + key;
-        return MemberCaselessSortColumn{held, held + " = ''", held + " IS NULL", true};
-    }
-    if (key != "library_card_number" && key != "email") return std::nullopt;
-    // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
-    const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
-    if (!asciiOnly || asciiOnly->toJson() != 1) return std::nullopt;
-    return MemberCaselessSortColumn{"LOWER(m." + key + ")", "m." + key + " = ''", "m." + key + " IS NULL"};
-}
-
-// Whether a walk of a binary index in the page's direction (ties in the creation order) meets,
-// among its first `reach` values, one holding a byte from "A" to "z" (the ASCII letters and the six
-// signs between the two cases). Without one, the walk's order is the caseless order. Ascending:
-// every value past the reach is at least as large once its capitals are folded, since folding only
-// raises a byte. Descending: a value below the last one reached stays below it folded, since where
-// the two first differ a capital folds to at most "z", under the last value's byte there.
-bool memberPageReachesLetters(sqlite::Connection& db, const MemberCaselessSortColumn& sorted, const MemberSql& where,
-                              std::string_view direction, long long reach) {
-    const std::string& e = sorted.expression;
-    MemberSql check{"SELECT 1 FROM (SELECT " + e + " AS sort_value FROM members m ", {}};
-    appendMemberSql(check, where);
-    check.text += " AND " + e + " > '' ORDER BY " + e + std::string(direction) +
-                  ", m.created_at ASC, m.id ASC LIMIT ?) WHERE sort_value GLOB '*[A-z]*' LIMIT 1";
-    check.args.emplace_back(reach);
-    return db.queryOne(check.text, check.args).has_value();
-}
-
 // Whether the list has no search and no filter on the members' own columns (a library aside).
 bool memberListNarrowedByNoMemberTerm(const MemberListFilters& filters) {
     return memberSearchNeedle(filters.search).empty() && !memberListIsActive(filters.status) &&
            !memberListIsActive(filters.smartList) && filters.fieldValues.empty() &&
            !memberListIsActive(filters.memberTypeId) && !memberListIsActive(filters.membershipPlanId);
-}
-
-// The distinct values a walk of a binary index downward meets before the members holding them
-// cover `reach`, largest first, one index step each (a value shared by many members, as an imported
-// batch's expiry is, is then read in the creation order from its first entry rather than sorted
-// whole). Nothing when one holds a byte from "A" to "z" (see memberPageReachesLetters) or is no text.
-std::optional<std::vector<std::string>> memberPageValuesDownward(sqlite::Connection& db,
-                                                                 const MemberCaselessSortColumn& sorted,
-                                                                 const MemberSql& where, long long reach) {
-    const std::string& e = sorted.expression;
-    const auto nextBelow = [&](const std::optional<std::string>& above) {
-        MemberSql next{"SELECT " + e + " FROM members m ", {}};
-        appendMemberSql(next, where);
-        next.text += " AND " + e + (above ? " < ?" : " > ''") + " ORDER BY " + e + " DESC LIMIT 1";
-        if (above) next.args.emplace_back(*above);
-        return db.queryValue(next.text, next.args);
-    };
-    std::vector<std::string> values;
-    long long covered = 0;
-    for (auto next = nextBelow(std::nullopt); next && !next->isNull() && covered < reach;) {
-        const auto* value = std::get_if<std::string>(&next->storage());
-        if (!value || value->empty()) return std::nullopt;
-        if (std::any_of(value->begin(), value->end(), [](char c) { return c >= 'A' && c <= 'z'; })) return std::nullopt;
-        MemberSql holders{"SELECT COUNT(*) FROM (SELECT 1 FROM members m ", {}};
-        appendMemberSql(holders, where);
-        holders.text += " AND " + e + " = ? LIMIT ?)";
-        holders.args.emplace_back(*value);
-        holders.args.emplace_back(reach - covered);
-        covered += wholeCount(db, holders.text, holders.args);
-        values.push_back(*value);
-        next = nextBelow(values.back());
-    }
-    return values;
 }
 
 // The ids of a page sorted by name, phone, Member ID, e-mail or expiry: the members with a value

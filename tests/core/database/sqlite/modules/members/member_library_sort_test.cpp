@@ -49,12 +49,6 @@ protected:
         exec("DROP TABLE IF EXISTS sqlite_stat1");
     }
 
-    std::vector<std::string> ids(const MemberListFilters& filters, const MemberListPage& page) {
-        std::vector<std::string> found;
-        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
-        return found;
-    }
-
     long long pagesAskedBy(const MemberListFilters& filters, const MemberListPage& page) {
         const auto asked = [&] {
             return store().withConnection([](sqlite::Connection& db) {
@@ -83,11 +77,11 @@ TEST_F(MemberLibrarySortTest, APageSortedByLibrariesIsTheSliceOfTheWholeSortedLi
                                   const std::string& when) {
         for (const bool ascending : {true, false}) {
             for (const auto& [name, filters] : lists) {
-                const auto whole = ids(filters, {.sortKey = "libraries", .sortAsc = ascending});
+                const auto whole = pageIds(filters, {.sortKey = "libraries", .sortAsc = ascending});
                 ASSERT_GT(whole.size(), 200u) << name;
                 const long long size = static_cast<long long>(whole.size());
                 for (const long long offset : {0LL, 7LL, 40LL, 100LL, 150LL, 230LL, 1100LL, 1180LL, size - 30, size - 3}) {
-                    const auto page = ids(filters, {.sortKey = "libraries", .sortAsc = ascending, .limit = 25, .offset = offset});
+                    const auto page = pageIds(filters, {.sortKey = "libraries", .sortAsc = ascending, .limit = 25, .offset = offset});
                     const std::vector<std::string> expected(whole.begin() + std::min(offset, size),
                                                             whole.begin() + std::min(offset + 25, size));
                     EXPECT_EQ(page, expected) << (ascending ? "asc " : "desc ") << name << " offset " << offset << when;

@@ -56,12 +56,6 @@ protected:
         exec("DROP TABLE IF EXISTS sqlite_stat1");
     }
 
-    std::vector<std::string> ids(const MemberListFilters& filters, const MemberListPage& page) {
-        std::vector<std::string> found;
-        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
-        return found;
-    }
-
     // Each page of 25 sorted by the key both ways, at the start, a few rows in, past the first
     // page and at the end, is the slice of the whole list sorted in one statement: all members, a
     // library of 2/3, a library of all, a type, and then for a librarian limited to the branch.
@@ -80,11 +74,11 @@ protected:
                 for (const bool ascending : {true, false}) {
                     for (const auto& [name, filters] : lists) {
                         if (limited && std::string(name).starts_with("lib-")) continue;
-                        const auto whole = ids(filters, {.sortKey = key, .sortAsc = ascending});
+                        const auto whole = pageIds(filters, {.sortKey = key, .sortAsc = ascending});
                         ASSERT_GT(whole.size(), 20u) << key << " " << name;
                         for (const long long offset : {0LL, 7LL, 40LL, static_cast<long long>(whole.size()) - 3}) {
                             const auto page =
-                                ids(filters, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = offset});
+                                pageIds(filters, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = offset});
                             const std::vector<std::string> expected(
                                 whole.begin() + std::min<long long>(offset, static_cast<long long>(whole.size())),
                                 whole.begin() + std::min<long long>(offset + 25, static_cast<long long>(whole.size())));
@@ -186,7 +180,7 @@ TEST_F(MemberSortGroupsTest, TheUpgradeMakesTheNameAndPhoneSortIndexesCaselessOn
         std::vector<std::string> listed;
         for (const char* key : {"full_name", "phone"}) {
             for (const bool ascending : {true, false}) {
-                for (const auto& id : ids({}, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = 30})) {
+                for (const auto& id : pageIds({}, {.sortKey = key, .sortAsc = ascending, .limit = 25, .offset = 30})) {
                     listed.push_back(id);
                 }
             }
