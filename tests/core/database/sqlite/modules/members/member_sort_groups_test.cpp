@@ -169,6 +169,16 @@ TEST_F(MemberSortGroupsTest, ASortedPageReadsItsIndexesNotTheOrganization) {
             EXPECT_NE(plan.find(index + "=?)"), std::string::npos) << key << "\n" << plan;
         }
     }
+    // Downward, the expiry dates are read one by one, each from its first member in the creation
+    // order: no date's members are sorted.
+    const std::string downward =
+        memberListPlan({}, false, false, {.sortKey = "membership_expiry_date", .sortAsc = false, .limit = 25});
+    EXPECT_NE(downward.find("idx_members_tenant_expiry_sort (tenant_id=? AND membership_expiry_date=?)"), std::string::npos)
+        << downward;
+    EXPECT_EQ(downward.find("membership_expiry_date>?"), std::string::npos) << downward;
+    EXPECT_EQ(downward.find("TERMS OF ORDER BY"), std::string::npos) << downward;
+    EXPECT_EQ(downward.find("RIGHT PART OF ORDER BY"), std::string::npos) << downward;
+    EXPECT_EQ(downward.find("(tenant_id=?)"), std::string::npos) << downward;
 }
 
 // A store whose name and phone sort indexes are binary gets them made again in the caseless order,
