@@ -9,8 +9,10 @@
 #include "core/database/sqlite/local_tenant_resolver.h"
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
 #include "core/database/sqlite/modules/members/member_card_search.h"
+#include "core/database/sqlite/modules/members/member_caseless_sort.h"
 #include "core/database/sqlite/modules/members/member_dates.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_library_sort.h"
 #include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
@@ -33,10 +35,6 @@ bool memberListIsActive(const std::string& value) {
     return !trimmed.empty() && trimmed != kNoSearchValue;
 }
 
-void appendMemberSql(MemberSql& target, const MemberSql& part) {
-    target.text += part.text;
-    target.args.insert(target.args.end(), part.args.begin(), part.args.end());
-}
 
 // One column tested against the needle in the match mode; LIKE patterns are escaped, so "%" and
 // "_" in the user's text match only themselves.
@@ -258,6 +256,11 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
 }
 
 }  // namespace
+
+void appendMemberSql(MemberSql& target, const MemberSql& part) {
+    target.text += part.text;
+    target.args.insert(target.args.end(), part.args.begin(), part.args.end());
+}
 
 std::string memberReadOrganization(const SqliteDatabase& database, sqlite::Connection& db, std::string_view requested) {
     if (database.currentActorTenantId()) return memberOrganization(database, db, requested);
@@ -584,20 +587,16 @@ std::string memberListOrderBy(std::string_view sortKey, bool sortAsc) {
         return "ORDER BY " + c + " IS NULL ASC, " + c + " = '' ASC, " + c + " COLLATE NOCASE " + direction +
                ", m.created_at ASC, m.id ASC";
     }
-    std::string expression;
+    std::string e;
     if (key == "libraries") {
-        expression =
-            "(SELECT GROUP_CONCAT(sorted_l.name, ', ') FROM (SELECT l.name AS name FROM member_libraries ml INNER "
-            "JOIN libraries l ON l.id = ml.library_id WHERE ml.member_id = m.id ORDER BY l.name COLLATE NOCASE) "
-            "sorted_l)";
+        e = memberLibrariesSortText();
     } else if (isSafeMemberFieldSortKey(key)) {
         // The key is letters, digits and "_" only, so the literal cannot close its quotes.
-        expression = "(SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
-                     "mfv.field_key = '" + key + "' LIMIT 1)";
+        e = "TRIM(COALESCE((SELECT mfv.display_value FROM member_field_values mfv WHERE mfv.member_id = m.id AND "
+            "mfv.field_key = '" + key + "' LIMIT 1), ''))";
     } else {
-        expression = "m.created_at";
+        e = "TRIM(COALESCE(m.created_at, ''))";
     }
-    const std::string e = "TRIM(COALESCE(" + expression + ", ''))";
     return "ORDER BY CASE WHEN " + e + " = '' OR " + e + " = '-' THEN 1 ELSE 0 END ASC, LOWER(" + e + ") " +
            direction + ", m.created_at ASC, m.id ASC";
 }
@@ -706,43 +705,21 @@ std::optional<MemberSql> memberPageIdsByGroup(MemberScope& scope, const MemberLi
     return ids;
 }
 
-// A sort column read along an index in the list's caseless order, and the expression that index
-// holds: the name and phone sort indexes hold the column under NOCASE; for Member ID and e-mail the
-// (organization, LOWER(column)) indexes give that order where the engine's LOWER and NOCASE both
-// fold ASCII letters only, so comparing LOWER(c) compares c without regard to case.
-// The blank and the missing values are read in the creation order along an index leading with the
-// column as it holds it (only the empty text equals '' under NOCASE).
-struct MemberCaselessSortColumn {
-    std::string expression;
-    std::string blank;
-    std::string missing;
-};
-
-std::optional<MemberCaselessSortColumn> memberCaselessSortColumn(sqlite::Connection& db, std::string_view sortKey) {
-    const std::string key = trim(sortKey);
-    if (key == "full_name" || key == "phone") {
-        // A name is never missing (the column is NOT NULL), and a walk for one would read every row.
-        const std::string held = "m." + key + " COLLATE NOCASE";
-        return MemberCaselessSortColumn{held, held + " = ''", key == "full_name" ? "" : held + " IS NULL"};
-    }
-    if (key != "library_card_number" && key != "email") return std::nullopt;
-    // An engine built with ICU folds every letter in LOWER, and its order would not be NOCASE's.
-    const auto asciiOnly = db.queryValue("SELECT LOWER('\xC3\x84') = '\xC3\x84'");
-    if (!asciiOnly || asciiOnly->toJson() != 1) return std::nullopt;
-    return MemberCaselessSortColumn{"LOWER(m." + key + ")", "m." + key + " = ''", "m." + key + " IS NULL"};
+// Whether the list has no search and no filter on the members' own columns (a library aside).
+bool memberListNarrowedByNoMemberTerm(const MemberListFilters& filters) {
+    return memberSearchNeedle(filters.search).empty() && !memberListIsActive(filters.status) &&
+           !memberListIsActive(filters.smartList) && filters.fieldValues.empty() &&
+           !memberListIsActive(filters.memberTypeId) && !memberListIsActive(filters.membershipPlanId);
 }
 
-// The ids of a page sorted by name, phone, Member ID or e-mail: the members with a value along the
-// column's caseless index (ties sorted by creation among the few the page reaches), then the blank
-// and the missing ones in the creation order, no more than the page reaches of each. As for
-// groups, only a list narrowed by its organization or a library holding every member.
+// The ids of a page sorted by name, phone, Member ID, e-mail or expiry: the members with a value
+// along the column's caseless index, or the expiry's binary one where the page meets no letter
+// (ties sorted by creation among the few the page reaches), then the blank and the missing ones in
+// the creation order, no more than the page reaches of each. As for groups, only a list narrowed
+// by its organization or a library holding every member.
 std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const MemberListFilters& filters,
                                                       const MemberListPage& page) {
-    if (!memberSearchNeedle(filters.search).empty() || memberListIsActive(filters.status) ||
-        memberListIsActive(filters.smartList) || !filters.fieldValues.empty() ||
-        memberListIsActive(filters.memberTypeId) || memberListIsActive(filters.membershipPlanId)) {
-        return std::nullopt;
-    }
+    if (!memberListNarrowedByNoMemberTerm(filters)) return std::nullopt;
     const auto sorted = memberCaselessSortColumn(scope.db, page.sortKey);
     if (!sorted) return std::nullopt;
     const auto links = memberPageOwnIndexLinks(scope, filters);
@@ -751,17 +728,33 @@ std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const 
     const std::string direction = page.sortAsc ? " ASC" : " DESC";
     const long long reach = std::max(0LL, page.offset) + page.limit;
     const MemberSql where = memberListWhere(scope, filters, false, *links);
-    const std::pair<std::string, std::string> parts[] = {
-        {"0 AS sort_group, " + e + " AS sort_value", " AND " + e + " > '' ORDER BY " + e + direction + ", "},
-        {"1, ''", " AND " + sorted->blank + " ORDER BY "},
-        {"2, NULL", " AND " + sorted->missing + " ORDER BY "}};
+    // Downward, a binary index's values are read one by one, each one's members in the creation
+    // order; upward the index's own order is the list's.
+    std::optional<std::vector<std::string>> downward;
+    if (sorted->lettersChecked) {
+        if (!page.sortAsc) {
+            downward = memberPageValuesDownward(scope.db, *sorted, where, reach);
+            if (!downward) return std::nullopt;
+        } else if (memberPageReachesLetters(scope.db, *sorted, where, direction, reach)) {
+            return std::nullopt;
+        }
+    }
+    const std::string block = "SELECT * FROM (SELECT 0 AS sort_group, " + e + " AS sort_value";
+    std::vector<std::pair<std::string, std::string>> parts;
+    if (downward) {
+        for (std::size_t i = 0; i < downward->size(); ++i) parts.emplace_back(block, " AND " + e + " = ? ORDER BY ");
+    } else {
+        parts.emplace_back(block, " AND " + e + " > '' ORDER BY " + e + direction + ", ");
+    }
+    parts.emplace_back("SELECT * FROM (SELECT 1, ''", " AND " + sorted->blank + " ORDER BY ");
+    if (!sorted->missing.empty()) parts.emplace_back("SELECT * FROM (SELECT 2, NULL", " AND " + sorted->missing + " ORDER BY ");
     MemberSql ids{"SELECT sort_id FROM (", {}};
-    for (const auto& [select, rest] : parts) {
-        if (sorted->missing.empty() && &select == &parts[2].first) continue;
-        if (&select != &parts[0].first) ids.text += " UNION ALL ";
-        ids.text += "SELECT * FROM (SELECT " + select + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) ids.text += " UNION ALL ";
+        ids.text += parts[i].first + ", m.created_at AS sort_created, m.id AS sort_id FROM members m ";
         appendMemberSql(ids, where);
-        ids.text += rest + "m.created_at ASC, m.id ASC LIMIT ?)";
+        ids.text += parts[i].second + "m.created_at ASC, m.id ASC LIMIT ?)";
+        if (downward && i < downward->size()) ids.args.emplace_back((*downward)[i]);
         ids.args.emplace_back(reach);
     }
     // Lower-cased values hold no capital letters, so NOCASE orders them as they are.
@@ -769,6 +762,21 @@ std::optional<MemberSql> memberPageIdsByCaselessIndex(MemberScope& scope, const 
     ids.args.emplace_back(page.limit);
     ids.args.emplace_back(std::max(0LL, page.offset));
     return ids;
+}
+
+// The ids of a page sorted by the libraries' names, set by set (see member_library_sort.h), for the
+// same lists as the caseless sorts.
+std::optional<MemberSql> memberPageIdsByLibrarySets(MemberScope& scope, const MemberListFilters& filters,
+                                                    const MemberListPage& page) {
+    if (trim(page.sortKey) != "libraries" || !memberListNarrowedByNoMemberTerm(filters) ||
+        !memberPageOwnIndexLinks(scope, filters)) {
+        return std::nullopt;
+    }
+    const auto ids = memberPageIdsByLibraries(scope.db, scope.organization, page.sortAsc, page.offset, page.limit);
+    if (!ids) return std::nullopt;
+    MemberSql list{ids->empty() ? std::string("NULL") : placeholders(ids->size()), {}};
+    for (const auto& id : *ids) list.args.emplace_back(id);
+    return list;
 }
 
 }  // namespace
@@ -791,6 +799,7 @@ MemberSql memberRowsStatement(MemberScope& scope, const MemberListFilters& filte
     if (plan != MemberLinksPlan::FromFewLinks && trim(page.memberId).empty()) {
         auto grouped = memberPageIdsByGroup(scope, filters, page);
         if (!grouped) grouped = memberPageIdsByCaselessIndex(scope, filters, page);
+        if (!grouped) grouped = memberPageIdsByLibrarySets(scope, filters, page);
         if (grouped) {
             statement.text += std::string(" FROM members m") + kMemberRowJoins + " WHERE m.id IN (";
             appendMemberSql(statement, *grouped);

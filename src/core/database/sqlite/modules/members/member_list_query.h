@@ -25,6 +25,9 @@ struct MemberSql {
     sqlite::Params args;
 };
 
+// Appends the part's text and its values.
+void appendMemberSql(MemberSql& target, const MemberSql& part);
+
 // The organization of a list read: the session's (another one named is refused); without a
 // session the given id when it has members, else "local-organization" when it has members, else
 // the organization with the most members, else the organization resolver of member writes.

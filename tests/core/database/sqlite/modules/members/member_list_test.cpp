@@ -481,11 +481,7 @@ TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers
          "'lib-1' FROM members WHERE id LIKE 'b-%' UNION ALL SELECT 'bl2-' || id, 'org-1', id, 'lib-2' FROM members "
          "WHERE id LIKE 'b-%' AND CAST(SUBSTR(id, 3) AS INTEGER) % 100 = 0");
     exec("DROP TABLE IF EXISTS sqlite_stat1");
-    const auto listed = [&](const MemberListFilters& filters, const MemberListPage& page) {
-        std::vector<std::string> found;
-        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
-        return found;
-    };
+    const auto listed = [&](const MemberListFilters& filters, const MemberListPage& page) { return pageIds(filters, page); };
     MemberListFilters branch;
     branch.libraryId = "lib-2";
     MemberListFilters blockedInBranch = branch;

@@ -99,6 +99,13 @@ protected:
         return found->begin()->is_string() ? found->begin()->get<std::string>() : found->begin()->dump();
     }
 
+    // The ids of a member list's page, in its order.
+    std::vector<std::string> pageIds(const members::MemberListFilters& filters, const members::MemberListPage& page) {
+        std::vector<std::string> found;
+        for (const auto& row : members().getMemberRows(std::nullopt, filters, page)) found.push_back(row["id"].get<std::string>());
+        return found;
+    }
+
     // The engine's plan of a member list's page (of 25 unless given) or its count, one step a line.
     std::string memberListPlan(const members::MemberListFilters& filters, bool count, bool useFts,
                                const members::MemberListPage& page = {.limit = 25}) {
