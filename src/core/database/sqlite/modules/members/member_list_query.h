@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/modules/members/member_list_filters.h"
 #include "core/database/sqlite/modules/members/member_scope.h"
+#include "core/database/sqlite/modules/members/member_trigram_narrowing.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 
 // The statements of the member list: the filters and search of the members page turned into one
@@ -45,6 +46,14 @@ std::optional<std::string> memberSearchFtsQuery(std::string_view needle);
 // swapped, whatever the index holds), and nothing when that leaves no word (the full-text index
 // cannot narrow the search then).
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps);
+// The query a read of the full-text index binds for the same words, narrowed to their rare
+// trigrams (see member_trigram_narrowing.h); the reads test the needle itself on what it finds.
+std::optional<std::string> memberSearchFtsMatch(sqlite::Connection& db, std::string_view needle,
+                                                const MemberSearchNameSwaps* swaps);
+// The same for a one-column search of the whole needle on the field or card index (which must
+// be in place); none when the needle is shorter than three characters.
+std::optional<std::string> memberFieldSearchMatch(sqlite::Connection& db, std::string_view needle,
+                                                  MemberTrigramIndex index);
 // Whether the full-text index narrows the scope's search of all fields (memberSearchWantsFts
 // given).
 bool memberSearchFtsNarrows(const MemberScope& scope, const MemberListFilters& filters);
