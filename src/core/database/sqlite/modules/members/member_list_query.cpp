@@ -72,12 +72,14 @@ MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, st
 // The condition of a search in one field (the key is already checked to be a plain word). With
 // the field index the column's texts holding the needle name the candidates, and the mode's test
 // runs on those only. besideSortIndex: the candidates are a list each member of the sort order is
-// checked against, rather than the members the read starts from.
+// checked against, rather than the members the read starts from. byCandidates: set when the
+// index's candidates name the members.
 MemberSql memberFieldSearchClause(sqlite::Connection& db, const std::string& organization, const std::string& field,
                                   std::string_view needle, std::string_view match, bool indexed,
-                                  bool besideSortIndex = false) {
+                                  bool besideSortIndex, bool& byCandidates) {
     const auto key = memberFieldSearchKey(field);
     const auto phrase = indexed && key ? memberFieldSearchMatch(db, needle, MemberTrigramIndex::OneField) : std::nullopt;
+    byCandidates = phrase.has_value();
     const std::string candidates = std::string(besideSortIndex ? "+" : "") + "m.id IN (SELECT mfs.member_id" +
                                    kMemberFieldSearchFrom + " WHERE member_field_search_fts MATCH ? AND mfs.field = ?";
     const auto narrowed = [&](MemberSql test) {
@@ -244,7 +246,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
     }
     body.text += joins;
     body.text += " ";
-    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan, searchBesideSortIndex));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan, searchBesideSortIndex, useFts));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -497,11 +499,14 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan, bool searchBesideSortIndex) {
+                          MemberLinksPlan plan, bool searchBesideSortIndex, bool membersFoundById) {
     std::vector<MemberSql> conditions;
-    // Read from few links, each member is found by its id; the organization is only checked, or
-    // the planner may take an index by organization and test every member's id there.
-    conditions.push_back({plan == MemberLinksPlan::FromFewLinks ? "+m.tenant_id = ?" : "m.tenant_id = ?", {scope.organization}});
+    // Read from few links or from the full-text matches, each member is found by its id; the
+    // organization is only checked, or the planner (without figures) takes an index by
+    // organization and tests every member there, once per match.
+    conditions.push_back(
+        {plan == MemberLinksPlan::FromFewLinks || membersFoundById ? "+m.tenant_id = ?" : "m.tenant_id = ?",
+         {scope.organization}});
 
     const std::string needle = memberSearchNeedle(filters.search);
     if (withSearch && !needle.empty()) {
@@ -509,13 +514,18 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         const std::string field = normalizedMemberSearchField(filters.searchField);
         // A needle in many members' name or e-mail is tested along that column's covering index;
         // the column index would lead to every match's member row.
+        bool byCandidates = false;
         conditions.push_back(field.empty()
                                  ? memberSearchIndexClause(needle, match, scope.nameSwaps)
                                  : memberFieldSearchClause(scope.db, scope.organization, field, needle, match,
                                                            memberFieldSearchReady(scope.db) &&
                                                                !memberFieldNeedleIsCommon(scope.db, scope.organization,
                                                                                           filters),
-                                                           searchBesideSortIndex));
+                                                           searchBesideSortIndex, byCandidates));
+        // The index's candidates lead, each member found by its id; the organization is only
+        // checked. Without figures the planner would walk an index of the organization (its
+        // creation order, or a status filter's) for the page's order, testing every member there.
+        if (byCandidates && !searchBesideSortIndex) conditions.front().text = "+m.tenant_id = ?";
         // Every match mode finds the needle inside the number, so the card index names the
         // candidates; the clause above then decides.
         if (field == "library_card_number") {

@@ -85,8 +85,12 @@ enum class MemberLinksPlan {
 // use is refused ("The current staff account cannot access this library."). Every plan selects
 // the same members. searchBesideSortIndex: a one-column search's indexed candidates are a list
 // the members of the sort order are checked against (a page of a needle in many members).
+// membersFoundById: the statement's FROM leads to each member by id (the full-text matches), so
+// the organization is only checked; a one-column search whose index candidates name the members
+// is worded so by itself.
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false);
+                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false,
+                          bool membersFoundById = false);
 
 // The condition on the member's search text for the needle and match mode (a substring, or
 // word-bounded patterns): m.search_index, or, while renames wait (`swaps`), the text with the
