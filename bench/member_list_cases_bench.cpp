@@ -2,14 +2,14 @@
 // first page of 25 and the count beside it for the default order, each sort column both ways, the
 // status, type, plan and library filters, a name word, a Member ID, a phone number and an e-mail
 // (in all fields and in their own column), a needle every member holds, and a search that finds
-// nothing. Each run opens the store anew (untimed), so "pageReads" and "countReads" are the pages
+// nothing; then what a librarian types of a phone or an e-mail address. Each run opens the store anew (untimed), so "pageReads" and "countReads" are the pages
 // a fresh connection reads from the file; "pagePages" and "countPages" are the pages asked of the
 // cache, which do not depend on what is cached. Goal: neither reads on the order of the
 // organization's members for a page of 25, and a count reads on the order of what it counts.
 //
 // Beside the imported members, 60 members written by hand in the Branch library with a type and
-// plan of their own ("Farida Yasmin n"), and 40 imported members blocked, so that the filters
-// have a few members to find.
+// plan of their own ("Farida Yasmin n", farida.yasmin<n>@gmail.com), and 40 imported members
+// blocked, so that the filters have a few members to find.
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
@@ -69,6 +69,7 @@ struct MemberListCasesStore {
                  {"membership_plan_id", "plan-2"},
                  {"library_ids", CaseJson::array({"lib-2"})},
                  {"field_values", CaseJson::array({{{"field_key", "full_name"}, {"value", "Farida Yasmin " + std::to_string(i)}},
+                                                   {{"field_key", "email"}, {"value", "farida.yasmin" + std::to_string(i) + "@gmail.com"}},
                                                    {{"field_key", "phone"}, {"value", std::to_string(1819000000 + i)}}})}});
         }
         std::vector<std::string> blocked;
@@ -133,6 +134,20 @@ const std::vector<ListCase>& memberListCases(const KnownMember& known) {
         list.push_back({"e-mail column", searchFor(known.email, "email")});
         list.push_back({"name: finds nothing", searchFor("qqxzzq", "full_name")});
         list.push_back({"all fields 'yasmin', by name", searchFor("yasmin"), "full_name", true});
+        // What a librarian types of a phone or an address: a few digits, a common prefix, a
+        // domain held by a few (the 60) or by every imported member, the part from the "@".
+        const std::string lastDigits = known.phone.size() > 4 ? known.phone.substr(known.phone.size() - 4) : known.phone;
+        list.push_back({"all fields: a phone's last 4 digits", searchFor(lastDigits)});
+        list.push_back({"all fields: phone prefix '1711' (every imported)", searchFor("1711")});
+        list.push_back({"all fields: domain 'gmail' (60)", searchFor("gmail")});
+        list.push_back({"all fields: '@gmail.com' (60)", searchFor("@gmail.com")});
+        list.push_back({"all fields: domain 'example' (every imported)", searchFor("example")});
+        list.push_back({"all fields: a full address of the 60", searchFor("farida.yasmin17@gmail.com")});
+        list.push_back({"phone column: last 4 digits", searchFor(lastDigits, "phone")});
+        list.push_back({"phone column: '1711' (every imported)", searchFor("1711", "phone")});
+        list.push_back({"e-mail column: 'gmail' (60)", searchFor("gmail", "email")});
+        list.push_back({"e-mail column: '@example.org' (every imported)", searchFor("@example.org", "email")});
+        list.push_back({"e-mail column: a full address of the 60", searchFor("farida.yasmin17@gmail.com", "email")});
         return list;
     }();
     return cases;
@@ -206,6 +221,6 @@ void BM_MemberListCase(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.SetLabel(listCase.name);
 }
-BENCHMARK(BM_MemberListCase)->DenseRange(0, 41)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MemberListCase)->DenseRange(0, 52)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

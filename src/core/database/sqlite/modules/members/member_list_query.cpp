@@ -17,6 +17,7 @@
 #include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/modules/members/member_sort_groups.h"
 #include "core/database/sqlite/modules/members/member_tally_count.h"
+#include "core/database/sqlite/modules/members/member_trigram_narrowing.h"
 #include "core/database/sqlite/modules/members/stationary_settings.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/iso_time.h"
@@ -69,11 +70,14 @@ MemberSql memberTextMatchAny(std::initializer_list<std::string_view> columns, st
 // The condition of a search in one field (the key is already checked to be a plain word). With
 // the field index the column's texts holding the needle name the candidates, and the mode's test
 // runs on those only. besideSortIndex: the candidates are a list each member of the sort order is
-// checked against, rather than the members the read starts from.
-MemberSql memberFieldSearchClause(const std::string& organization, const std::string& field, std::string_view needle,
-                                  std::string_view match, bool indexed, bool besideSortIndex = false) {
+// checked against, rather than the members the read starts from. byCandidates: set when the
+// index's candidates name the members.
+MemberSql memberFieldSearchClause(sqlite::Connection& db, const std::string& organization, const std::string& field,
+                                  std::string_view needle, std::string_view match, bool indexed,
+                                  bool besideSortIndex, bool& byCandidates) {
     const auto key = memberFieldSearchKey(field);
-    const auto phrase = indexed && key ? trigramPhraseQuery(needle) : std::nullopt;
+    const auto phrase = indexed && key ? memberFieldSearchMatch(db, needle, MemberTrigramIndex::OneField) : std::nullopt;
+    byCandidates = phrase.has_value();
     const std::string candidates = std::string(besideSortIndex ? "+" : "") + "m.id IN (SELECT mfs.member_id" +
                                    kMemberFieldSearchFrom + " WHERE member_field_search_fts MATCH ? AND mfs.field = ?";
     const auto narrowed = [&](MemberSql test) {
@@ -240,7 +244,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
     }
     body.text += joins;
     body.text += " ";
-    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan, searchBesideSortIndex));
+    appendMemberSql(body, memberListWhere(scope, filters, !useFts, plan, searchBesideSortIndex, useFts));
     if (!memberId.empty()) {
         body.text += " AND m.id = ?";
         body.args.emplace_back(memberId);
@@ -248,7 +252,7 @@ MemberSql memberListBody(MemberScope& scope, const MemberListFilters& filters, c
     if (useFts) {
         const std::string needle = memberSearchNeedle(filters.search);
         body.text += " AND member_search_fts MATCH ? AND ";
-        body.args.emplace_back(memberSearchFtsQuery(needle, scope.nameSwaps).value_or(""));
+        body.args.emplace_back(memberSearchFtsMatch(scope.db, needle, scope.nameSwaps).value_or(""));
         appendMemberSql(body, memberSearchIndexClause(needle, normalizedMemberSearchMatch(filters.searchMatch),
                                                       scope.nameSwaps));
     }
@@ -304,18 +308,19 @@ std::string normalizedMemberSearchField(std::string_view field) {
 
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle) { return memberSearchFtsQuery(needle, nullptr); }
 
-std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps) {
-    // The index holds trigrams: a word of fewer than three characters cannot narrow it.
+namespace {
+
+// The needle's words the full-text index can narrow by: each of at least three characters (the
+// index holds trigrams), and while renames wait none that a renamed type's or plan's current
+// names hold.
+std::vector<std::string> memberSearchFtsWords(std::string_view needle, const MemberSearchNameSwaps* swaps) {
     constexpr std::size_t kShortestIndexedWord = 3;
-    std::vector<std::string> terms;
+    std::vector<std::string> words;
     std::string word;
     std::size_t characters = 0;
     auto flush = [&] {
         if (characters >= kShortestIndexedWord && (swaps == nullptr || !swaps->inRenamedNames(word))) {
-            // One quoted phrase per word, quotes doubled: the text never becomes query syntax.
-            std::string quoted = "\"";
-            for (const char c : word) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-            terms.push_back(quoted + "\"");
+            words.push_back(word);
         }
         word.clear();
         characters = 0;
@@ -330,8 +335,28 @@ std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const M
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
     }
     flush();
-    if (terms.empty()) return std::nullopt;
-    return join(terms, " AND ");
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps) {
+    const auto words = memberSearchFtsWords(needle, swaps);
+    if (words.empty()) return std::nullopt;
+    return trigramPhrasesQuery(words);
+}
+
+std::optional<std::string> memberSearchFtsMatch(sqlite::Connection& db, std::string_view needle,
+                                                const MemberSearchNameSwaps* swaps) {
+    const auto words = memberSearchFtsWords(needle, swaps);
+    if (words.empty()) return std::nullopt;
+    return narrowedTrigramQuery(db, MemberTrigramIndex::AllFields, words);
+}
+
+std::optional<std::string> memberFieldSearchMatch(sqlite::Connection& db, std::string_view needle,
+                                                  MemberTrigramIndex index) {
+    if (!trigramPhraseQuery(needle)) return std::nullopt;
+    return narrowedTrigramQuery(db, index, {std::string(needle)});
 }
 
 bool memberSearchFtsNarrows(const MemberScope& scope, const MemberListFilters& filters) {
@@ -369,9 +394,11 @@ long long wholeCount(sqlite::Connection& db, std::string_view sql, const sqlite:
 
 std::optional<long long> MemberSearchSizes::matchesUpTo() {
     if (!_matches) {
-        const auto query = memberSearchFtsQuery(memberSearchNeedle(_filters.search), _swaps);
         _matches.emplace();
-        if (query && _db.tableExists("member_search_fts")) {
+        const auto query = _db.tableExists("member_search_fts")
+                               ? memberSearchFtsMatch(_db, memberSearchNeedle(_filters.search), _swaps)
+                               : std::nullopt;
+        if (query) {
             *_matches = wholeCount(
                 _db, "SELECT COUNT(*) FROM (SELECT rowid FROM member_search_fts WHERE member_search_fts MATCH ? LIMIT ?)",
                 {*query, kCommonNeedleMatchesCounted});
@@ -418,8 +445,9 @@ bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organi
     const std::string field = normalizedMemberSearchField(filters.searchField);
     if (!memberColumnHasCoveringSortIndex(field)) return false;
     const auto key = memberFieldSearchKey(field);
-    const auto phrase = trigramPhraseQuery(memberSearchNeedle(filters.search));
-    if (!key || !phrase || !memberFieldSearchReady(db)) return false;
+    if (!key || !memberFieldSearchReady(db)) return false;
+    const auto phrase = memberFieldSearchMatch(db, memberSearchNeedle(filters.search), MemberTrigramIndex::OneField);
+    if (!phrase) return false;
     MemberSearchSizes sizes(db, filters);
     // The column's matches are counted only as far as the share of every member goes.
     const long long enough =
@@ -474,11 +502,14 @@ MemberSql memberSearchIndexClause(std::string_view needle, std::string_view matc
 }
 
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan, bool searchBesideSortIndex) {
+                          MemberLinksPlan plan, bool searchBesideSortIndex, bool membersFoundById) {
     std::vector<MemberSql> conditions;
-    // Read from few links, each member is found by its id; the organization is only checked, or
-    // the planner may take an index by organization and test every member's id there.
-    conditions.push_back({plan == MemberLinksPlan::FromFewLinks ? "+m.tenant_id = ?" : "m.tenant_id = ?", {scope.organization}});
+    // Read from few links or from the full-text matches, each member is found by its id; the
+    // organization is only checked, or the planner (without figures) takes an index by
+    // organization and tests every member there, once per match.
+    conditions.push_back(
+        {plan == MemberLinksPlan::FromFewLinks || membersFoundById ? "+m.tenant_id = ?" : "m.tenant_id = ?",
+         {scope.organization}});
 
     const std::string needle = memberSearchNeedle(filters.search);
     if (withSearch && !needle.empty()) {
@@ -486,17 +517,24 @@ MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, 
         const std::string field = normalizedMemberSearchField(filters.searchField);
         // A needle in many members' name or e-mail is tested along that column's covering index;
         // the column index would lead to every match's member row.
+        bool byCandidates = false;
         conditions.push_back(field.empty()
                                  ? memberSearchIndexClause(needle, match, scope.nameSwaps)
-                                 : memberFieldSearchClause(scope.organization, field, needle, match,
+                                 : memberFieldSearchClause(scope.db, scope.organization, field, needle, match,
                                                            memberFieldSearchReady(scope.db) &&
                                                                !memberFieldNeedleIsCommon(scope.db, scope.organization,
                                                                                           filters),
-                                                           searchBesideSortIndex));
+                                                           searchBesideSortIndex, byCandidates));
+        // The index's candidates lead, each member found by its id; the organization is only
+        // checked. Without figures the planner would walk an index of the organization (its
+        // creation order, or a status filter's) for the page's order, testing every member there.
+        if (byCandidates && !searchBesideSortIndex) conditions.front().text = "+m.tenant_id = ?";
         // Every match mode finds the needle inside the number, so the card index names the
         // candidates; the clause above then decides.
         if (field == "library_card_number") {
-            if (const auto cards = memberCardSearchQuery(needle); cards && memberCardSearchReady(scope.db)) {
+            if (const auto cards = memberCardSearchReady(scope.db)
+                                       ? memberFieldSearchMatch(scope.db, needle, MemberTrigramIndex::Card)
+                                       : std::nullopt) {
                 conditions.push_back({"m.id IN (SELECT mcs.member_id FROM member_card_search_fts JOIN "
                                       "member_card_search mcs ON mcs.id = member_card_search_fts.rowid WHERE "
                                       "member_card_search_fts MATCH ?)",
@@ -616,8 +654,10 @@ bool memberPageWalksBesideFieldCandidates(MemberScope& scope, const MemberListFi
     const auto key = memberFieldSearchKey(normalizedMemberSearchField(filters.searchField));
     // Only the member's own columns are narrowed by a list of member ids.
     if (!key || key->front() == '.') return false;
-    const auto phrase = trigramPhraseQuery(memberSearchNeedle(filters.search));
-    if (!phrase || !memberFieldSearchReady(scope.db)) return false;
+    if (!memberFieldSearchReady(scope.db)) return false;
+    const auto phrase =
+        memberFieldSearchMatch(scope.db, memberSearchNeedle(filters.search), MemberTrigramIndex::OneField);
+    if (!phrase) return false;
     const long long candidates = wholeCount(scope.db,
                                             std::string("SELECT COUNT(*) FROM (SELECT 1") + kMemberFieldSearchFrom +
                                                 " WHERE member_field_search_fts MATCH ? AND mfs.field = ? LIMIT ?)",

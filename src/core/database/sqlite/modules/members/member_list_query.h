@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/modules/members/member_list_filters.h"
 #include "core/database/sqlite/modules/members/member_scope.h"
+#include "core/database/sqlite/modules/members/member_trigram_narrowing.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 
 // The statements of the member list: the filters and search of the members page turned into one
@@ -48,6 +49,14 @@ std::optional<std::string> memberSearchFtsQuery(std::string_view needle);
 // swapped, whatever the index holds), and nothing when that leaves no word (the full-text index
 // cannot narrow the search then).
 std::optional<std::string> memberSearchFtsQuery(std::string_view needle, const MemberSearchNameSwaps* swaps);
+// The query a read of the full-text index binds for the same words, narrowed to their rare
+// trigrams (see member_trigram_narrowing.h); the reads test the needle itself on what it finds.
+std::optional<std::string> memberSearchFtsMatch(sqlite::Connection& db, std::string_view needle,
+                                                const MemberSearchNameSwaps* swaps);
+// The same for a one-column search of the whole needle on the field or card index (which must
+// be in place); none when the needle is shorter than three characters.
+std::optional<std::string> memberFieldSearchMatch(sqlite::Connection& db, std::string_view needle,
+                                                  MemberTrigramIndex index);
 // Whether the full-text index narrows the scope's search of all fields (memberSearchWantsFts
 // given).
 bool memberSearchFtsNarrows(const MemberScope& scope, const MemberListFilters& filters);
@@ -79,8 +88,12 @@ enum class MemberLinksPlan {
 // use is refused ("The current staff account cannot access this library."). Every plan selects
 // the same members. searchBesideSortIndex: a one-column search's indexed candidates are a list
 // the members of the sort order are checked against (a page of a needle in many members).
+// membersFoundById: the statement's FROM leads to each member by id (the full-text matches), so
+// the organization is only checked; a one-column search whose index candidates name the members
+// is worded so by itself.
 MemberSql memberListWhere(MemberScope& scope, const MemberListFilters& filters, bool withSearch,
-                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false);
+                          MemberLinksPlan plan = MemberLinksPlan::ProbePerMember, bool searchBesideSortIndex = false,
+                          bool membersFoundById = false);
 
 // The condition on the member's search text for the needle and match mode (a substring, or
 // word-bounded patterns): m.search_index, or, while renames wait (`swaps`), the text with the

@@ -520,6 +520,54 @@ TEST_F(MemberListTest, ASmallLibrarysPageReadsItsLinksNotTheOrganizationsMembers
     EXPECT_NE(memberListPlan(mainLibrary, false, false).find("idx_members_tenant_created_search"), std::string::npos);
 }
 
+// A rare needle's full-text matches and a one-column search's indexed candidates lead: each member
+// is found by its id, never by an index of the organization walked once per match or for the
+// page's order (without statistics the planner took the covering creation index by organization
+// for every match: a name found by 60 members of 200,000 read 267,000 pages). Same rows either way.
+TEST_F(MemberListTest, ARareNeedlesMatchesFindEachMemberByIdWithoutStatistics) {
+    if (!hasFts()) GTEST_SKIP() << "engine without FTS5";
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    // Each step reading members is a search by id.
+    const auto byId = [](const std::string& plan) {
+        std::size_t from = 0;
+        while (from < plan.size()) {
+            const std::size_t end = plan.find('\n', from);
+            const std::string step = plan.substr(from, end - from);
+            from = end == std::string::npos ? plan.size() : end + 1;
+            if ((step.rfind("SCAN m", 0) == 0 && step.rfind("SCAN member", 0) != 0) ||
+                (step.rfind("SEARCH m ", 0) == 0 && step.find("id=?)") == std::string::npos)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    struct Case {
+        const char* search;
+        const char* field;
+        const char* library;
+        const char* status;
+        std::set<std::string> found;
+    };
+    const std::set<std::string> smith{"John Smith"};
+    for (const Case& c : {Case{"smith", "", "", "", smith}, Case{"smith", "", "lib-1", "", smith},
+                          Case{"smith", "", "", "active", smith}, Case{"uddin@example", "", "", "", {"রহিম উদ্দিন"}},
+                          Case{"smit", "full_name", "", "", smith}, Case{"smit", "full_name", "", "active", smith},
+                          Case{"john@exa", "email", "lib-1", "", smith}, Case{"john@exa", "email", "lib-2", "", {}}}) {
+        MemberListFilters filters;
+        filters.search = c.search;
+        filters.searchField = c.field;
+        filters.libraryId = c.library;
+        filters.status = c.status;
+        const bool fullText = std::string(c.field).empty();
+        for (const bool count : {false, true}) {
+            const std::string plan = memberListPlan(filters, count, fullText);
+            EXPECT_TRUE(byId(plan)) << c.search << " " << c.field << " " << c.library << " " << c.status
+                                    << (count ? " count\n" : " page\n") << plan;
+        }
+        EXPECT_EQ(nameSet(filters), c.found) << c.search << " " << c.field << " " << c.library;
+    }
+}
+
 // A needle that one member in eight shares takes the members' own indexes: the page walks the
 // sort index and the count reads the covering search-text index. Rows, order and totals stay
 // those of the full-text route, in every order, page, filter, match mode and library scope.
