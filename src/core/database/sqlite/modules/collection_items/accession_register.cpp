@@ -416,11 +416,22 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
                     return shelfLocationProbe(tenantId, libraries, toLowerAscii(search), search);
                 });
-            } else if (match == "exact" && everyField) {
+            } else if (everyField) {
+                // Every field's copies are those of the holdings the text index finds, of the
+                // material types, defaults and libraries that name the value; the test below still
+                // runs on each. Without them a contains search walks every copy of the organization.
+                // A pattern reads the copy's own values from their indexes: the holding's text keeps
+                // the identifiers its copies had when it was last built, an exact value its own.
+                const auto& libraries = match == "exact" ? std::vector<std::string>{} : probedLibraries();
                 _database.withConnection([&](sqlite::Connection& db) {
                     const auto defaultsHold =
-                        acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, "= ?");
-                    if (auto candidates = everyFieldCandidates(db, tenantId, search, defaultsHold)) {
+                        acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, test);
+                    if (auto candidates = everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)) {
+                        if (!libraries.empty()) {
+                            auto own = copyValuesMatching(tenantId, libraries, argument);
+                            candidates->sql += " UNION ALL " + own.sql;
+                            candidates->args.insert(candidates->args.end(), own.args.begin(), own.args.end());
+                        }
                         addProbe(conditions, std::move(*candidates));
                     }
                 });

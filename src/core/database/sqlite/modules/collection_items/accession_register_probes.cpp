@@ -46,27 +46,77 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
     return probe;
 }
 
+RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<std::string>& libraries,
+                                 const std::string& pattern) {
+    // Each value's index holds the organization, the library and the value, so the pattern is
+    // tested on the index alone, a library at a time, and no copy row is read. The shelf index
+    // keeps the value trimmed and lower-cased: a pattern passing the stored value passes it too.
+    static constexpr std::pair<const char*, const char*> kValueIndexes[] = {
+        {"idx_copies_library_accession", "probe.accession_number"},
+        {"idx_copies_library_barcode", "probe.barcode"},
+        {"idx_copies_library_qr", "probe.qr_code"},
+        {"idx_copies_library_rfid", "probe.rfid_uid"},
+        {"copies_location_code_lookup", "LOWER(TRIM(probe.shelf_location))"},
+    };
+    RegisterProbe probe;
+    for (const auto& [index, value] : kValueIndexes) {
+        if (!probe.sql.empty()) probe.sql += " UNION ALL ";
+        probe.sql += std::string("SELECT probe.rowid FROM copies probe INDEXED BY ") + index + " WHERE " +
+                     librariesOf(tenantId, libraries, probe.args) + " AND " + value + " LIKE ? ESCAPE '\\'";
+        probe.args.emplace_back(pattern);
+    }
+    return probe;
+}
+
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::string& value, const std::string& defaultsHoldValue) {
+                                                  const std::string& value, const std::string& test,
+                                                  const std::string& argument, const std::string& defaultsHoldValue) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
+    const bool exact = test == "= ?";
     // The holdings whose defaults keep the value, by the value where their table exists; a store
     // not yet upgraded reads each holding of the organization (not its copies).
     const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
-                                         ? holdingsKeepingAcquisitionValue()
+                                         ? holdingsKeepingAcquisitionValue(test)
                                          : "SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
                                                defaultsHoldValue;
     RegisterProbe probe;
     probe.sql =
         "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
-        "holding_search_fts MATCH ? UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? "
-        "AND typed.material_type_key = ? UNION ALL " + defaultsKeep + ")";
-    probe.args = {*phrase, tenantId, value, tenantId, value};
+        "holding_search_fts MATCH ? UNION ALL " + defaultsKeep;
+    probe.args = {*phrase, tenantId, argument};
+    // The holdings of the material types the value names: one by its key, or, for a pattern, the
+    // organization's few types read one key after another on the material index and bound as
+    // values (a pattern on the key would walk every holding of the organization).
+    std::vector<std::string> types;
+    if (exact) {
+        types.push_back(value);
+    } else {
+        for (const auto& row : db.query(
+                 "WITH RECURSIVE kinds(k) AS (SELECT MIN(material_type_key) FROM library_catalogs WHERE tenant_id = ? "
+                 "UNION ALL SELECT (SELECT MIN(material_type_key) FROM library_catalogs WHERE tenant_id = ? AND "
+                 "material_type_key > kinds.k) FROM kinds WHERE kinds.k IS NOT NULL) SELECT CAST(k AS TEXT) AS k FROM "
+                 "kinds WHERE k " + test,
+                 {tenantId, tenantId, argument})) {
+            types.push_back(row.at("k").get<std::string>());
+        }
+    }
+    if (!types.empty()) {
+        probe.sql += " UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? AND "
+                     "typed.material_type_key IN (";
+        probe.args.emplace_back(tenantId);
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            probe.sql += i == 0 ? "?" : ", ?";
+            probe.args.emplace_back(types[i]);
+        }
+        probe.sql += ")";
+    }
+    probe.sql += ")";
     // The libraries of that name, read first and bound as values (see librariesOf).
     std::vector<std::string> named;
-    for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE name = ? AND id IS NOT NULL",
-                                    {value})) {
+    for (const auto& row : db.query(
+             "SELECT CAST(id AS TEXT) AS id FROM libraries WHERE name " + test + " AND id IS NOT NULL", {argument})) {
         named.push_back(row.at("id").get<std::string>());
     }
     if (!named.empty()) {

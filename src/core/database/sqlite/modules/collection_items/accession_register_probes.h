@@ -28,15 +28,22 @@ RegisterProbe copyColumnProbe(const std::string& tenantId, const std::vector<std
 RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<std::string>& libraries,
                                  const std::string& key, const std::optional<std::string>& exact);
 
-// The candidates of an "every field" search for `value`: the copies of the holdings whose search
-// text holds it (every copy and holding value the register compares but the library's name, the
-// material type and the holding's acquisition defaults), of the holdings of that material type,
-// of the holdings whose acquisition defaults hold it (by the table of their values; on a store
-// without it, `defaultsHoldValue`, a test of the holding `held` with one argument, the value, read
-// for each holding of the organization), and of the libraries of that name. None
-// when the value is shorter than the search text index can answer or the index does not exist;
-// the caller then tests every copy.
+// The copies of `libraries` (never empty) whose accession number, barcode, QR code, RFID or shelf
+// location passes the LIKE `pattern`, read from each value's own index of the copies.
+RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<std::string>& libraries,
+                                 const std::string& pattern);
+
+// The candidates of an "every field" search whose values pass `test` ("= ?", or a LIKE pattern
+// with one argument, `argument`, that only values holding `value` can pass): the copies of the
+// holdings whose search text holds the value (every copy and holding value the register compares
+// but the library's name, the material type and the holding's acquisition defaults), of the
+// holdings of the material types that pass, of the holdings whose acquisition defaults hold a
+// value that passes (by the table of their values; on a store without it, `defaultsHoldValue`, a
+// test of the holding `held` with one argument, read for each holding of the organization), and
+// of the libraries whose name passes. None when the value is shorter than the search text index
+// can answer or the index does not exist; the caller then tests every copy.
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::string& value, const std::string& defaultsHoldValue);
+                                                  const std::string& value, const std::string& test,
+                                                  const std::string& argument, const std::string& defaultsHoldValue);
 
 }  // namespace shelvora::collection

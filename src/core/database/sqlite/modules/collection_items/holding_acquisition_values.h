@@ -30,8 +30,9 @@ std::string acquisitionKeyTest(const std::vector<std::string>& keys);
 void ensureHoldingAcquisitionValues(sqlite::Connection& db);
 bool holdingAcquisitionValuesExist(sqlite::Connection& db);
 
-// The ids of the holdings of an organization whose defaults keep a value (arguments: the
-// organization, the value), read by the table's key.
-std::string holdingsKeepingAcquisitionValue();
+// The ids of the holdings of an organization whose defaults keep a value passing `test` ("= ?"
+// or a LIKE with one argument; arguments: the organization, then the test's), read by the table's
+// key: an equality seeks the value, a pattern reads the organization's values only.
+std::string holdingsKeepingAcquisitionValue(const std::string& test = "= ?");
 
 }  // namespace shelvora::collection

@@ -67,6 +67,13 @@ protected:
         return asked;
     }
 
+    static collection::AccessionRegisterRequest matching(const std::string& match, const std::string& value,
+                                                         const std::string& library) {
+        auto asked = exact("", value, library);
+        asked.searchMatch = match;
+        return asked;
+    }
+
     static collection::AccessionRegisterRequest onShelf(const std::string& shelf, const std::string& library) {
         auto asked = request(library);
         asked.shelfLocation = shelf;
@@ -156,6 +163,53 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
     EXPECT_EQ(found(onShelf("sh-a1", "")).first, std::vector<std::string>{"L1:ACC-1"});
 }
 
+// A contains or starts search of every field finds the copies the test of every copy found:
+// title words in any letter case, a part of an accession number, barcode, shelf, vendor, the
+// supplier its holding's defaults keep, the material type and the library's name, in one library
+// and for a librarian of one; a needle too short for the text index still tests every copy.
+TEST_F(RegisterValueSearchTest, AContainsSearchOfEveryFieldFindsTheCopiesItsTestFinds) {
+    const long long branch = found(exact("", "Branch", "")).second;
+    const long long live = branch + found(exact("", "Main", "")).second;
+    const struct {
+        collection::AccessionRegisterRequest asked;
+        std::vector<std::string> rows;
+        long long total = -1;  // the rows' count unless given
+    } cases[] = {
+        {matching("contains", "dune", ""), {"L1:ACC-1", "L2:ACC-2"}},
+        {matching("contains", "DUNE", "L2"), {"L2:ACC-2"}},
+        {matching("contains", "cc-3", ""), {"L1:ACC-3"}},
+        {matching("contains", "bc-1", ""), {"L1:ACC-1"}},
+        {matching("contains", "h-a1", ""), {"L1:ACC-1", "L2:ACC-2"}},
+        {matching("contains", "h-a1", "L1"), {"L1:ACC-1"}},
+        {matching("contains", "acme", ""), {"L1:ACC-1"}},
+        {matching("contains", "ile sup", ""), {"L1:ACC-3"}},
+        {matching("contains", "MAP", ""), {"L1:ACC-3"}},
+        {matching("contains", "ONE-1", ""), {}},
+        {matching("contains", "no such copy", ""), {}},
+        {matching("contains", "Q1", ""), {"L1:ACC-3"}},
+        {matching("starts", "Dun", ""), {"L1:ACC-1", "L2:ACC-2"}},
+        {matching("starts", "une", ""), {}},
+        {matching("starts", "Nile", ""), {"L1:ACC-3"}},
+        {matching("contains", "ranc", ""), {}, branch},
+        {matching("contains", "vailab", ""), {}, live},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked.searchMatch.value_or("") + " " + c.asked.search.value_or("") + " in " +
+                     c.asked.libraryId.value_or(""));
+        const auto [rows, total] = found(c.asked);
+        if (c.total < 0) {
+            EXPECT_EQ(rows, c.rows);
+            EXPECT_EQ(total, static_cast<long long>(c.rows.size()));
+        } else {
+            EXPECT_EQ(total, c.total);
+            EXPECT_EQ(rows.size(), static_cast<std::size_t>(std::min<long long>(c.total, 100)));
+        }
+    }
+    store().setCurrentActorContext(false, {"L1"}, std::string("l1-librarian"));
+    EXPECT_EQ(found(matching("contains", "dune", "")).first, std::vector<std::string>{"L1:ACC-1"});
+    EXPECT_EQ(found(matching("contains", "ranc", "")).second, 0);
+}
+
 // The count and page of each search read the copies by the shelf code's or the accession number's
 // index or the holdings the search text names, in the organization and in one library, never
 // every copy of either (a page in one library walked its accession order to the end); "every
@@ -171,7 +225,9 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
               std::tuple{exact("", "SH-A1", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
               std::tuple{exact("accession", "ACC-1", library),
                          std::vector<std::string>{"cp.accession_number = ?", "probe.accession_number = ?"}, 1LL},
-              std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
+              std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both},
+              std::tuple{matching("contains", "une", library), std::vector<std::string>{"holding_search_fts"}, both},
+              std::tuple{matching("starts", "SH-", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
             const auto faults = readFaults(asked, markers, expected);
             EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);

@@ -5,6 +5,7 @@
 #include "core/database/sqlite/modules/collection_items/catalogue_queries_seed.h"
 #include "core/database/sqlite/modules/collection_items/circulation_store.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
+#include "core/database/sqlite/modules/collection_items/copy_summary.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/errors/errors.h"
 
@@ -28,7 +29,13 @@ protected:
             exec("UPDATE copies SET accession_number = ?1, copy_metadata_json = json_remove(copy_metadata_json, "
                  "'$.accessionNumber') WHERE id = ?2", {numbers[i], copies[i]["id"].get<std::string>()});
         }
+        rederive(item["id"].get<std::string>());
         return item["id"].get<std::string>();
+    }
+    // What the application does after each copy write it makes: the holding's search text and
+    // counts follow the copies written here directly.
+    void rederive(const std::string& holdingId) {
+        inTransaction([&](sqlite::Connection& db) { collection::refreshLibraryCatalogDerivedData(db, holdingId); });
     }
     Json registerRows(AccessionRegisterRequest request) {
         request.tenantId = kTenant;
@@ -134,6 +141,7 @@ TEST_F(AccessionRegisterTest, VendorAndSourceSearchesMatchTheStoredValuesNotTheJ
          "WHERE accession_number = 'V-1'");
     exec("UPDATE copies SET copy_metadata_json = json_set(copy_metadata_json, '$.acquisition.source', 'Donation') "
          "WHERE accession_number = 'V-2'");
+    rederive(row("SELECT library_catalog_id FROM copies WHERE accession_number = 'V-1'")->at("library_catalog_id").get<std::string>());
     struct Case {
         std::string field;
         std::string search;
