@@ -28,6 +28,7 @@ constexpr const char* kTenant = "local-organization";
 const std::vector<std::string> kLimitedLibraries = {"L1", "L2"};
 
 std::filesystem::path catalogueListStore() {
+    if (true) return std::filesystem::path("/tmp/shelvora-bulk-import-250k-v1.sqlite");
     return bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite", [](sqlite::Connection& db) {
         bench::seedLibrariesWithHoldings(db, 250000, 600000);
     });

@@ -51,6 +51,7 @@ RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<
     // Each value's index holds the organization, the library and the value, so the pattern is
     // tested on the index alone, a library at a time, and no copy row is read. The shelf index
     // keeps the value trimmed and lower-cased: a pattern passing the stored value passes it too.
+    // Copies without the value sort first in each library and are stepped over, not tested.
     static constexpr std::pair<const char*, const char*> kValueIndexes[] = {
         {"idx_copies_library_accession", "probe.accession_number"},
         {"idx_copies_library_barcode", "probe.barcode"},
@@ -62,7 +63,8 @@ RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<
     for (const auto& [index, value] : kValueIndexes) {
         if (!probe.sql.empty()) probe.sql += " UNION ALL ";
         probe.sql += std::string("SELECT probe.rowid FROM copies probe INDEXED BY ") + index + " WHERE " +
-                     librariesOf(tenantId, libraries, probe.args) + " AND " + value + " LIKE ? ESCAPE '\\'";
+                     librariesOf(tenantId, libraries, probe.args) + " AND " + value + " IS NOT NULL AND " + value +
+                     " LIKE ? ESCAPE '\\'";
         probe.args.emplace_back(pattern);
     }
     return probe;
