@@ -49,15 +49,15 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
 RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<std::string>& libraries,
                                  const std::string& pattern) {
     // Each value's index holds the organization, the library and the value, so the pattern is
-    // tested on the index alone, a library at a time, and no copy row is read. The shelf index
-    // keeps the value trimmed and lower-cased: a pattern passing the stored value passes it too.
-    // Copies without the value sort first in each library and are stepped over, not tested.
+    // tested on the index alone, a library at a time, and no copy row is read; copies without the
+    // value sort first in each library and are stepped over. The shelf has only an index of its
+    // trimmed, lower-cased value, which the engine reads with every copy row: the holding's text,
+    // which keeps each live copy's shelf, finds it instead.
     static constexpr std::pair<const char*, const char*> kValueIndexes[] = {
         {"idx_copies_library_accession", "probe.accession_number"},
         {"idx_copies_library_barcode", "probe.barcode"},
         {"idx_copies_library_qr", "probe.qr_code"},
         {"idx_copies_library_rfid", "probe.rfid_uid"},
-        {"copies_location_code_lookup", "LOWER(TRIM(probe.shelf_location))"},
     };
     RegisterProbe probe;
     for (const auto& [index, value] : kValueIndexes) {

@@ -28,8 +28,8 @@ RegisterProbe copyColumnProbe(const std::string& tenantId, const std::vector<std
 RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<std::string>& libraries,
                                  const std::string& key, const std::optional<std::string>& exact);
 
-// The copies of `libraries` (never empty) whose accession number, barcode, QR code, RFID or shelf
-// location passes the LIKE `pattern`, read from each value's own index of the copies.
+// The copies of `libraries` (never empty) whose accession number, barcode, QR code or RFID passes
+// the LIKE `pattern`, read from each value's own index of the copies.
 RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<std::string>& libraries,
                                  const std::string& pattern);
 

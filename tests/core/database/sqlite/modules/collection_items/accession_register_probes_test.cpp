@@ -235,6 +235,40 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
     }
 }
 
+// A pattern's candidates name their value indexes, so the check above passes their statements by;
+// here each step of the count and page must read a copy by its rowid, its holding or a value index
+// alone (never a copy row per copy of the organization or library), and a holding or record by
+// its id or material type.
+TEST_F(RegisterValueSearchTest, APatternSearchOfEveryFieldReadsCopiesByValueIndexesOrRowid) {
+    for (const char* library : {"", "L1"}) {
+        SCOPED_TRACE(library);
+        std::vector<std::string> statements;
+        {
+            const testing::StatementTrace recorded(store());
+            EXPECT_EQ(found(matching("contains", "une", library)).second, *library ? 1 : 2);
+            statements = recorded.statements();
+        }
+        testing::keepStatementsNaming(statements, {"holding_search_fts"});
+        ASSERT_GE(statements.size(), 2U);
+        std::vector<std::string> faults, steps;
+        for (const char* kind : {"SCAN ", "SEARCH "}) {
+            testing::forEachPlanStep(store(), statements, {"copies", "library_catalogs", "catalogs"}, kind,
+                                     [&](sqlite::Connection&, const std::string& step, const std::string&) {
+                                         steps.push_back(step);
+                                     });
+        }
+        for (const auto& step : steps) {
+            const bool byRowid = step.find("INTEGER PRIMARY KEY") != std::string::npos;
+            const bool byValue = step.find("USING COVERING INDEX idx_copies_library_") != std::string::npos;
+            const bool byHolding = step.find("(library_catalog_id=?") != std::string::npos ||
+                                   step.find("(id=?") != std::string::npos ||
+                                   step.find("material_type_key=?") != std::string::npos;
+            if (step.rfind("SCAN ", 0) == 0 || !(byRowid || byValue || byHolding)) faults.push_back(step);
+        }
+        EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults) << "\n" << ::testing::PrintToString(steps);
+    }
+}
+
 // After a write the register reads the holdings whose copies it cannot list again: the deleted
 // ones from their own index and the noted breaks, never every holding.
 TEST_F(RegisterValueSearchTest, TheFirstReadAfterAWriteReadsOnlyTheDeletedHoldingsAndTheBreaks) {
