@@ -14,7 +14,6 @@
 
 #include <sqlcipher/sqlite3.h>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +23,7 @@
 
 #include "bench_store.h"
 #include "imported_member_store.h"
+#include "page_reads.h"
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/members/member_list_filters.h"
 
@@ -153,32 +153,8 @@ const std::vector<ListCase>& memberListCases(const KnownMember& known) {
     return cases;
 }
 
-long long pagesOf(shelvora::SqliteDatabase& store, int counter) {
-    return store.withConnection([&](shelvora::sqlite::Connection& db) {
-        int current = 0, highest = 0;
-        sqlite3_db_status(db.handle(), counter, &current, &highest, 0);
-        return static_cast<long long>(current);
-    });
-}
-
-struct Measured {
-    double ms = 0;
-    long long asked = 0;
-    long long read = 0;
-};
-
-template <typename Read>
-Measured measured(shelvora::SqliteDatabase& store, Read&& read) {
-    const long long hits = pagesOf(store, SQLITE_DBSTATUS_CACHE_HIT);
-    const long long misses = pagesOf(store, SQLITE_DBSTATUS_CACHE_MISS);
-    const auto started = std::chrono::steady_clock::now();
-    read();
-    Measured m;
-    m.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    m.read = pagesOf(store, SQLITE_DBSTATUS_CACHE_MISS) - misses;
-    m.asked = pagesOf(store, SQLITE_DBSTATUS_CACHE_HIT) - hits + m.read;
-    return m;
-}
+using shelvora::bench::measuredReads;
+using Measured = shelvora::bench::PageReads;
 
 void BM_MemberListCase(benchmark::State& state) {
     auto& bench = memberListCasesStore();
@@ -195,26 +171,17 @@ void BM_MemberListCase(benchmark::State& state) {
         store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
         store->members().markMemberSearchPrepared("org-1");
         state.ResumeTiming();
-        const auto p = measured(*store, [&] { rows = store->members().getMemberRows(std::nullopt, listCase.filters, page).size(); });
-        const auto c = measured(*store, [&] { found = store->members().countMemberRows(std::nullopt, listCase.filters); });
+        const auto p = measuredReads(*store, [&] { rows = store->members().getMemberRows(std::nullopt, listCase.filters, page).size(); });
+        const auto c = measuredReads(*store, [&] { found = store->members().countMemberRows(std::nullopt, listCase.filters); });
         state.PauseTiming();
-        const auto wp = measured(*store, [&] { store->members().getMemberRows(std::nullopt, listCase.filters, page); });
-        const auto wc = measured(*store, [&] { store->members().countMemberRows(std::nullopt, listCase.filters); });
+        const auto wp = measuredReads(*store, [&] { store->members().getMemberRows(std::nullopt, listCase.filters, page); });
+        const auto wc = measuredReads(*store, [&] { store->members().countMemberRows(std::nullopt, listCase.filters); });
         store->close();
         state.ResumeTiming();
         ++runs;
-        for (auto [sum, one] : {std::pair{&first, p}, {&count, c}, {&warmFirst, wp}, {&warmCount, wc}}) {
-            sum->ms += one.ms;
-            sum->asked += one.asked;
-            sum->read += one.read;
-        }
+        for (auto [sum, one] : {std::pair{&first, p}, {&count, c}, {&warmFirst, wp}, {&warmCount, wc}}) sum->add(one);
     }
-    state.counters["pageMs"] = first.ms / runs;
-    state.counters["pagePages"] = static_cast<double>(first.asked) / runs;
-    state.counters["pageReads"] = static_cast<double>(first.read) / runs;
-    state.counters["countMs"] = count.ms / runs;
-    state.counters["countPages"] = static_cast<double>(count.asked) / runs;
-    state.counters["countReads"] = static_cast<double>(count.read) / runs;
+    shelvora::bench::reportPageAndCount(state, first, count, runs);
     state.counters["warmPageMs"] = warmFirst.ms / runs;
     state.counters["warmCountMs"] = warmCount.ms / runs;
     state.counters["found"] = static_cast<double>(found);
