@@ -940,7 +940,8 @@ bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filter
 }  // namespace
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
-                               MemberSearchSizes* sizes) {
+                               MemberSearchSizes* sizes, bool* walksSearchTexts) {
+    if (walksSearchTexts) *walksSearchTexts = false;
     // One library's members by plan, status or expiry are counted by the tally its triggers keep.
     if (!useFts) {
         if (const auto libraries = memberListLinkLibraries(scope, filters); libraries && libraries->size() == 1) {
@@ -958,6 +959,11 @@ MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filt
     if (!useFts && memberCountWalksSearchTexts(scope, filters, *sizes)) {
         plan = libraryHoldsEveryMember(scope, filters, *sizes) ? MemberLinksPlan::EveryMemberLinked
                                                                : MemberLinksPlan::ProbePerMember;
+    }
+    if (walksSearchTexts) {
+        *walksSearchTexts = !useFts && !memberSearchNeedle(filters.search).empty() &&
+                            normalizedMemberSearchField(filters.searchField).empty() &&
+                            (plan != MemberLinksPlan::IdList || !memberListLinkLibraries(scope, filters));
     }
     appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", plan));
     return statement;

@@ -474,7 +474,10 @@ TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {
          "= 0 THEN 'SAME name ' || i ELSE 'Other ' || (i % 40) END, CASE WHEN i % 2 = 0 THEN 'run' || i || "
          "'@same.test' END, '2025-02-01T00:00:00.000Z' FROM n",
          {kOrg});
-    for (const std::string column : {"full_name", "email"}) {
+    // The search texts, a few missing.
+    exec("UPDATE members SET search_index = LOWER(COALESCE(full_name, '') || ' ' || COALESCE(email, '')) WHERE id LIKE "
+         "'run-%' AND id NOT LIKE '%0'");
+    for (const std::string column : {"full_name", "email", "search_index"}) {
         for (const std::string needle : {"%same%", "%e%", "%", "%zzz%", "%ara%"}) {
             const members::MemberSql statement{"SELECT COUNT(*) AS count FROM members m WHERE m.tenant_id = ? AND m." +
                                                    column + " LIKE ? ESCAPE '\\'",
