@@ -443,7 +443,9 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
 bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
                                const MemberListFilters& filters) {
     const std::string field = normalizedMemberSearchField(filters.searchField);
-    if (!memberColumnHasCoveringSortIndex(field)) return false;
+    // The phone is tested on the member's row: a needle in many members' phones is met within a
+    // few rows of the creation order, where the column index would name every one of them.
+    if (!memberColumnHasCoveringSortIndex(field) && field != "phone") return false;
     const auto key = memberFieldSearchKey(field);
     if (!key || !memberFieldSearchReady(db)) return false;
     const auto phrase = memberFieldSearchMatch(db, memberSearchNeedle(filters.search), MemberTrigramIndex::OneField);
