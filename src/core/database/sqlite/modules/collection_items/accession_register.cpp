@@ -416,13 +416,13 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
                     return shelfLocationProbe(tenantId, libraries, toLowerAscii(search), search);
                 });
-            } else if (match == "exact" && everyField) {
+            } else if (match == "exact" && !acquisitionKeys.empty()) {
                 _database.withConnection([&](sqlite::Connection& db) {
                     const auto defaultsHold =
                         acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, "= ?");
-                    if (auto candidates = everyFieldCandidates(db, tenantId, search, defaultsHold)) {
-                        addProbe(conditions, std::move(*candidates));
-                    }
+                    auto candidates = everyField ? everyFieldCandidates(db, tenantId, search, defaultsHold)
+                                                 : acquisitionFieldCandidates(db, tenantId, search, defaultsHold);
+                    if (candidates) addProbe(conditions, std::move(*candidates));
                 });
             }
             for (const auto& column : columns) {
