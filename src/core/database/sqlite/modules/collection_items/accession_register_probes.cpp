@@ -49,17 +49,19 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
 namespace {
 
 // The copies of the holdings whose search text holds `value`, of those whose acquisition defaults
-// keep it and, with `ofMaterialType`, of the holdings of that material type; none when the value
-// is shorter than the search text index can answer or the index does not exist.
+// keep a value that passes `keptTest` ("= ?" or "LIKE ? ESCAPE ...", with `keptArgument`) and,
+// with `ofMaterialType`, of the holdings of that material type; none when the value is shorter
+// than the search text index can answer or the index does not exist.
 std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                 const std::string& value, const std::string& defaultsHoldValue,
-                                                 bool ofMaterialType) {
+                                                 const std::string& value, const std::string& keptTest,
+                                                 const std::string& keptArgument,
+                                                 const std::string& defaultsHoldValue, bool ofMaterialType) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
     // The holdings whose defaults keep the value, by the value where their table exists; a store
     // not yet upgraded reads each holding of the organization (not its copies).
     const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
-                                         ? holdingsKeepingAcquisitionValue()
+                                         ? holdingsKeepingAcquisitionValue(keptTest)
                                          : "SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
                                                defaultsHoldValue;
     RegisterProbe probe;
@@ -74,21 +76,23 @@ std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const s
         probe.args.insert(probe.args.end(), {tenantId, value});
     }
     probe.sql += defaultsKeep + ")";
-    probe.args.insert(probe.args.end(), {tenantId, value});
+    probe.args.insert(probe.args.end(), {tenantId, keptArgument});
     return probe;
 }
 
 }  // namespace
 
 std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                        const std::string& value,
+                                                        const std::string& value, bool contains,
                                                         const std::string& defaultsHoldValue) {
-    return heldValueCandidates(db, tenantId, value, defaultsHoldValue, false);
+    if (!contains) return heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, false);
+    return heldValueCandidates(db, tenantId, value, "LIKE ? ESCAPE '\\'", "%" + sqlite::escapeLike(value) + "%",
+                               defaultsHoldValue, false);
 }
 
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
                                                   const std::string& value, const std::string& defaultsHoldValue) {
-    auto candidates = heldValueCandidates(db, tenantId, value, defaultsHoldValue, true);
+    auto candidates = heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, true);
     if (!candidates) return std::nullopt;
     RegisterProbe& probe = *candidates;
     // The libraries of that name, read first and bound as values (see librariesOf).

@@ -68,6 +68,13 @@ protected:
         return asked;
     }
 
+    static collection::AccessionRegisterRequest containing(const std::string& field, const std::string& value,
+                                                           const std::string& library) {
+        auto asked = exact(field, value, library);
+        asked.searchMatch = "contains";
+        return asked;
+    }
+
     static collection::AccessionRegisterRequest onShelf(const std::string& shelf, const std::string& library) {
         auto asked = request(library);
         asked.shelfLocation = shelf;
@@ -145,6 +152,12 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
         {exact("vendor", "Nile Supply", "L2"), {}},
         {exact("source", "Nile Supply", ""), {}},
         {exact("vendor", "Dune", ""), {}},
+        {containing("vendor", "cme boo", ""), {"L1:ACC-1"}},
+        {containing("vendor", "cme Boo", "L2"), {}},
+        {containing("vendor", "Acme%", ""), {}},
+        {containing("source", "cme Boo", ""), {}},
+        {containing("vendor", "ile Sup", ""), {"L1:ACC-3"}},
+        {containing("source", "ile Sup", ""), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked.search.value_or("") + " / " + c.asked.shelfLocation.value_or("") + " in " +
@@ -183,8 +196,9 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
 // The count and page of each search read the copies by the shelf code's or the accession number's
 // index or the holdings the search text names, in the organization and in one library, never
 // every copy of either (a page in one library walked its accession order to the end); "every
-// field" and the vendor and source searches read the holdings whose acquisition defaults keep the
-// value by the value, never each holding of the organization.
+// field" and the exact vendor and source searches read the holdings whose acquisition defaults keep
+// the value by the value, never each holding of the organization (a contains search reads the
+// organization's kept values, not its holdings).
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) {
     for (const char* library : {"", "L1"}) {
         SCOPED_TRACE(library);
@@ -198,7 +212,9 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
               std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both},
               std::tuple{exact("vendor", "Acme Books", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
               std::tuple{exact("source", "Nile Supply", library), std::vector<std::string>{"holding_search_fts"}, 0LL},
-              std::tuple{exact("vendor", "Nile Supply", library), std::vector<std::string>{"holding_search_fts"}, 1LL}}) {
+              std::tuple{exact("vendor", "Nile Supply", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{containing("vendor", "ile Sup", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{containing("vendor", "cme Boo", library), std::vector<std::string>{"holding_search_fts"}, 1LL}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
             const auto faults = readFaults(asked, markers, expected);
             EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
