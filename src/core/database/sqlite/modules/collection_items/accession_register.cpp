@@ -416,13 +416,14 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
                     return shelfLocationProbe(tenantId, libraries, toLowerAscii(search), search);
                 });
-            } else if (match == "exact" && everyField) {
+            } else if ((match == "exact" || (match == "contains" && !everyField)) && !acquisitionKeys.empty()) {
                 _database.withConnection([&](sqlite::Connection& db) {
                     const auto defaultsHold =
-                        acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, "= ?");
-                    if (auto candidates = everyFieldCandidates(db, tenantId, search, defaultsHold)) {
-                        addProbe(conditions, std::move(*candidates));
-                    }
+                        acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, test);
+                    auto candidates =
+                        everyField ? everyFieldCandidates(db, tenantId, search, defaultsHold)
+                                   : acquisitionFieldCandidates(db, tenantId, search, match == "contains", defaultsHold);
+                    if (candidates) addProbe(conditions, std::move(*candidates));
                 });
             }
             for (const auto& column : columns) {

@@ -46,23 +46,55 @@ RegisterProbe shelfLocationProbe(const std::string& tenantId, const std::vector<
     return probe;
 }
 
-std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::string& value, const std::string& defaultsHoldValue) {
+namespace {
+
+// The copies of the holdings whose search text holds `value`, of those whose acquisition defaults
+// keep a value that passes `keptTest` ("= ?" or "LIKE ? ESCAPE ...", with `keptArgument`) and,
+// with `ofMaterialType`, of the holdings of that material type; none when the value is shorter
+// than the search text index can answer or the index does not exist.
+std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                 const std::string& value, const std::string& keptTest,
+                                                 const std::string& keptArgument,
+                                                 const std::string& defaultsHoldValue, bool ofMaterialType) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
     // The holdings whose defaults keep the value, by the value where their table exists; a store
     // not yet upgraded reads each holding of the organization (not its copies).
     const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
-                                         ? holdingsKeepingAcquisitionValue()
+                                         ? holdingsKeepingAcquisitionValue(keptTest)
                                          : "SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
                                                defaultsHoldValue;
     RegisterProbe probe;
     probe.sql =
         "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
-        "holding_search_fts MATCH ? UNION ALL SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? "
-        "AND typed.material_type_key = ? UNION ALL " + defaultsKeep + ")";
-    probe.args = {*phrase, tenantId, value, tenantId, value};
+        "holding_search_fts MATCH ? UNION ALL ";
+    probe.args = {*phrase};
+    if (ofMaterialType) {
+        probe.sql += "SELECT typed.id FROM library_catalogs typed WHERE typed.tenant_id = ? AND typed.material_type_key = ? "
+                     "UNION ALL ";
+        probe.args.insert(probe.args.end(), {tenantId, value});
+    }
+    probe.sql += defaultsKeep + ")";
+    probe.args.insert(probe.args.end(), {tenantId, keptArgument});
+    return probe;
+}
+
+}  // namespace
+
+std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                        const std::string& value, bool contains,
+                                                        const std::string& defaultsHoldValue) {
+    if (!contains) return heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, false);
+    return heldValueCandidates(db, tenantId, value, "LIKE ? ESCAPE '\\'", "%" + sqlite::escapeLike(value) + "%",
+                               defaultsHoldValue, false);
+}
+
+std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::string& value, const std::string& defaultsHoldValue) {
+    auto candidates = heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, true);
+    if (!candidates) return std::nullopt;
+    RegisterProbe& probe = *candidates;
     // The libraries of that name, read first and bound as values (see librariesOf).
     std::vector<std::string> named;
     for (const auto& row : db.query("SELECT CAST(id AS TEXT) AS id FROM libraries WHERE name = ? AND id IS NOT NULL",

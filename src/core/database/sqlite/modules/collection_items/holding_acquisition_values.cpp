@@ -99,8 +99,8 @@ std::string acquisitionKeyTest(const std::vector<std::string>& keys) {
 
 bool holdingAcquisitionValuesExist(sqlite::Connection& db) { return db.tableExists(kAcquisitionValuesTable); }
 
-std::string holdingsKeepingAcquisitionValue() {
-    return std::string("SELECT kept.library_catalog_id FROM ") + kAcquisitionValuesTable + " kept WHERE kept.tenant_id = ? AND kept.value = ?";
+std::string holdingsKeepingAcquisitionValue(const std::string& test) {
+    return std::string("SELECT kept.library_catalog_id FROM ") + kAcquisitionValuesTable + " kept WHERE kept.tenant_id = ? AND kept.value " + test;
 }
 
 void ensureHoldingAcquisitionValues(sqlite::Connection& db) {

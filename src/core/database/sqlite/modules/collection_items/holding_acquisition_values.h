@@ -30,8 +30,9 @@ std::string acquisitionKeyTest(const std::vector<std::string>& keys);
 void ensureHoldingAcquisitionValues(sqlite::Connection& db);
 bool holdingAcquisitionValuesExist(sqlite::Connection& db);
 
-// The ids of the holdings of an organization whose defaults keep a value (arguments: the
-// organization, the value), read by the table's key.
-std::string holdingsKeepingAcquisitionValue();
+// The ids of the holdings of an organization whose defaults keep a value that passes `test`
+// ("= ?", read by the table's key, or "LIKE ? ESCAPE ...", read along the organization's values;
+// arguments: the organization, the test's).
+std::string holdingsKeepingAcquisitionValue(const std::string& test = "= ?");
 
 }  // namespace shelvora::collection
