@@ -14,6 +14,7 @@
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
+#include "page_reads.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
@@ -65,17 +66,7 @@ struct AcquisitionSearchStore : bench::BenchStoreCopy {
     }
 };
 
-long long pagesAsked(SqliteDatabase& store) {
-    long long pages = 0;
-    store.withConnection([&](sqlite::Connection& db) {
-        for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
-            int current = 0, highest = 0;
-            sqlite3_db_status(db.handle(), counter, &current, &highest, 1);
-            pages += current;
-        }
-    });
-    return pages;
-}
+using bench::pagesAsked;
 
 // Mode bits: 1 the source field (else the vendor), 2 contains (else exact), 4 one library (else
 // the organization). The rare value is searched, or part of it for contains.
