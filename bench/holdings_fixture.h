@@ -1,7 +1,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 // The set-based generator of the catalogue benchmarks: `holdings` records, each held once by
@@ -41,6 +43,19 @@ inline void seedLibrariesWithHoldings(sqlite::Connection& db, int holdings, int 
                "VALUES ('AS1', 'local-organization', 'auto', 1, '2026-01-01', '2026-01-01') ON CONFLICT(tenant_id) DO "
                "UPDATE SET mode = 'auto'");
     seedHoldings(db, holdings, copies);
+}
+
+// The copy summary and search-index row of every holding, written by the application's bulk
+// refresh as an import or a migration leaves them. The generator above writes neither, so on its
+// stores every holding reads as having no copies wherever a list counts, filters or sorts by them
+// (the "no copies" list, the status filter, the copies column's order). A bench calls this on its
+// private copy inside a transaction; the kept stores stay as built.
+inline void refreshHoldingSummaries(sqlite::Connection& db) {
+    std::vector<std::string> ids;
+    for (const auto& row : db.query("SELECT id FROM library_catalogs ORDER BY rowid")) {
+        ids.push_back(row["id"].get<std::string>());
+    }
+    collection::refreshLegacyMigrationCollectionDerivedData(db, ids);
 }
 
 }  // namespace shelvora::bench

@@ -6,6 +6,9 @@
 // a fresh connection reads from the file; "pagePages" and "countPages" are the pages asked of the
 // cache, which do not depend on what is cached. Goal: neither reads on the order of the
 // organization's members for a page of 25, and a count reads on the order of what it counts.
+// "longestWaitMs": the longest a one-row read on another thread (every 2 ms) waited for the store
+// during the page and count read once more from a fresh connection (goal 100 ms; a read of its
+// own, so that the probe's pages stay out of the figures above).
 //
 // Beside the imported members, 60 members written by hand in the Branch library with a type and
 // plan of their own ("Farida Yasmin n", farida.yasmin<n>@gmail.com), and 40 imported members
@@ -14,9 +17,14 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -156,6 +164,30 @@ const std::vector<ListCase>& memberListCases(const KnownMember& known) {
 using shelvora::bench::measuredReads;
 using Measured = shelvora::bench::PageReads;
 
+// The longest a one-row read on another thread waited for the store while `read` ran on a fresh
+// connection to `file`.
+template <typename Read>
+double longestWaitDuring(const std::filesystem::path& file, Read&& read) {
+    auto store = shelvora::bench::openBenchStore(file);
+    store->setCurrentActorContext(true, {}, std::string("bench-admin"), std::nullopt, std::string("org-1"));
+    store->members().markMemberSearchPrepared("org-1");
+    std::atomic<bool> done = false;
+    double longest = 0;
+    std::thread probe([&] {
+        while (!done) {
+            const auto asked = std::chrono::steady_clock::now();
+            store->withConnection([](shelvora::sqlite::Connection& db) { db.queryValue("SELECT 1 FROM tenants LIMIT 1"); });
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - asked).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    read(*store);
+    done = true;
+    probe.join();
+    store->close();
+    return longest;
+}
+
 void BM_MemberListCase(benchmark::State& state) {
     auto& bench = memberListCasesStore();
     const auto& cases = memberListCases(bench.known);
@@ -165,6 +197,7 @@ void BM_MemberListCase(benchmark::State& state) {
     long long found = 0;
     std::size_t rows = 0;
     int runs = 0;
+    double longestWait = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto store = shelvora::bench::openBenchStore(bench.copy.file());
@@ -177,6 +210,10 @@ void BM_MemberListCase(benchmark::State& state) {
         const auto wp = measuredReads(*store, [&] { store->members().getMemberRows(std::nullopt, listCase.filters, page); });
         const auto wc = measuredReads(*store, [&] { store->members().countMemberRows(std::nullopt, listCase.filters); });
         store->close();
+        longestWait = std::max(longestWait, longestWaitDuring(bench.copy.file(), [&](shelvora::SqliteDatabase& again) {
+            again.members().getMemberRows(std::nullopt, listCase.filters, page);
+            again.members().countMemberRows(std::nullopt, listCase.filters);
+        }));
         state.ResumeTiming();
         ++runs;
         for (auto [sum, one] : {std::pair{&first, p}, {&count, c}, {&warmFirst, wp}, {&warmCount, wc}}) sum->add(one);
@@ -184,6 +221,7 @@ void BM_MemberListCase(benchmark::State& state) {
     shelvora::bench::reportPageAndCount(state, first, count, runs);
     state.counters["warmPageMs"] = warmFirst.ms / runs;
     state.counters["warmCountMs"] = warmCount.ms / runs;
+    state.counters["longestWaitMs"] = longestWait;
     state.counters["found"] = static_cast<double>(found);
     state.counters["rows"] = static_cast<double>(rows);
     state.SetLabel(listCase.name);

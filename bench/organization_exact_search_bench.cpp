@@ -6,12 +6,11 @@
 // copies or holdings: a few pages, whatever the size of the store.
 #include <benchmark/benchmark.h>
 
-#include <sqlcipher/sqlite3.h>
-
 #include <string>
 
 #include "bench_store.h"
 #include "holdings_fixture.h"
+#include "page_reads.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
@@ -72,17 +71,7 @@ struct ExactSearchStore : bench::BenchStoreCopy {
     }
 };
 
-long long pagesAsked(SqliteDatabase& store) {
-    long long pages = 0;
-    store.withConnection([&](sqlite::Connection& db) {
-        for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
-            int current = 0, highest = 0;
-            sqlite3_db_status(db.handle(), counter, &current, &highest, 1);
-            pages += current;
-        }
-    });
-    return pages;
-}
+using bench::pagesAsked;
 
 // The register's first page and count of one search, with the pages asked of the cache.
 void runRegisterSearch(benchmark::State& state, ExactSearchStore& bench,

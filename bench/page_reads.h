@@ -19,6 +19,20 @@ inline long long cachePages(SqliteDatabase& store, int counter) {
     });
 }
 
+// The pages the store's connection asked of the cache since the last call; the counters start again
+// from zero, so the first call of a run sets the start.
+inline long long pagesAsked(SqliteDatabase& store) {
+    long long pages = 0;
+    store.withConnection([&](sqlite::Connection& db) {
+        for (const int counter : {SQLITE_DBSTATUS_CACHE_HIT, SQLITE_DBSTATUS_CACHE_MISS}) {
+            int current = 0, highest = 0;
+            sqlite3_db_status(db.handle(), counter, &current, &highest, 1);
+            pages += current;
+        }
+    });
+    return pages;
+}
+
 struct PageReads {
     double ms = 0;
     long long asked = 0;

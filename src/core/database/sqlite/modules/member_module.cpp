@@ -381,8 +381,10 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
         members::MemberSearchSizes sizes(scope.db, filters, scope.nameSwaps);
         const bool useFts = fullTextReady && members::memberSearchFtsNarrows(scope, filters) &&
                             !members::memberSearchNeedleIsCommon(scope.db, scope.organization, sizes);
-        Planned plan{0, members::memberCountStatement(scope, filters, useFts, &sizes),
-                     members::memberCountStepColumn(scope, filters, useFts), scope.organization};
+        bool walksSearchTexts = false;
+        Planned plan{0, members::memberCountStatement(scope, filters, useFts, &sizes, &walksSearchTexts), std::nullopt,
+                     scope.organization};
+        plan.stepColumn = members::memberCountStepColumn(scope, filters, useFts, walksSearchTexts);
         plan.inCreationRanges = members::memberCountInRangesApplies(scope, filters, useFts);
         if (plan.stepColumn || plan.inCreationRanges) return plan;
         const auto row = scope.db.queryOne(plan.statement.text, plan.statement.args);

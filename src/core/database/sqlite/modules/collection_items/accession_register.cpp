@@ -416,24 +416,27 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                 addProbe(conditions, probedLibraries(), [&](const auto& libraries) {
                     return shelfLocationProbe(tenantId, libraries, toLowerAscii(search), search);
                 });
-            } else if (everyField) {
+            } else if (everyField || ((match == "exact" || match == "contains") && !acquisitionKeys.empty())) {
                 // Every field's copies are those of the holdings the text index finds, of the
-                // material types, defaults and libraries that name the value; the test below still
-                // runs on each. Without them a contains search walks every copy of the organization.
-                // A pattern reads the copy's own values from their indexes: the holding's text keeps
-                // the identifiers its copies had when it was last built, an exact value its own.
-                const auto& libraries = match == "exact" ? std::vector<std::string>{} : probedLibraries();
+                // material types, defaults and libraries that name the value; a vendor or source
+                // field's those of the holdings whose text or defaults hold it. The test below still
+                // runs on each; without them a contains search walks every copy of the organization.
+                // An every-field pattern also reads the copy's own values from their indexes: the
+                // holding's text keeps the identifiers its copies had when it was last built.
+                const auto& libraries = !everyField || match == "exact" ? std::vector<std::string>{} : probedLibraries();
                 _database.withConnection([&](sqlite::Connection& db) {
                     const auto defaultsHold =
                         acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, test);
-                    if (auto candidates = everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)) {
-                        if (!libraries.empty()) {
-                            auto own = copyValuesMatching(tenantId, libraries, argument);
-                            candidates->sql += " UNION ALL " + own.sql;
-                            candidates->args.insert(candidates->args.end(), own.args.begin(), own.args.end());
-                        }
-                        addProbe(conditions, std::move(*candidates));
+                    auto candidates =
+                        everyField ? everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)
+                                   : acquisitionFieldCandidates(db, tenantId, search, match == "contains", defaultsHold);
+                    if (!candidates) return;
+                    if (!libraries.empty()) {
+                        auto own = copyValuesMatching(tenantId, libraries, argument);
+                        candidates->sql += " UNION ALL " + own.sql;
+                        candidates->args.insert(candidates->args.end(), own.args.begin(), own.args.end());
                     }
+                    addProbe(conditions, std::move(*candidates));
                 });
             }
             for (const auto& column : columns) {

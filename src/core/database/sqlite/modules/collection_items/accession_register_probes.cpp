@@ -70,12 +70,18 @@ RegisterProbe copyValuesMatching(const std::string& tenantId, const std::vector<
     return probe;
 }
 
-std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::string& value, const std::string& test,
-                                                  const std::string& argument, const std::string& defaultsHoldValue) {
+namespace {
+
+// The copies of the holdings whose search text holds `value`, of those whose acquisition defaults
+// keep a value that passes `test` ("= ?" or a LIKE with one argument, `argument`) and, with
+// `ofMaterialType`, of the holdings of the material types that pass; none when the value is
+// shorter than the search text index can answer or the index does not exist.
+std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                 const std::string& value, const std::string& test,
+                                                 const std::string& argument, const std::string& defaultsHoldValue,
+                                                 bool ofMaterialType) {
     const auto phrase = holdingSearchPhrase(toLowerUnicode(value));
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
-    const bool exact = test == "= ?";
     // The holdings whose defaults keep the value, by the value where their table exists; a store
     // not yet upgraded reads each holding of the organization (not its copies).
     const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
@@ -88,11 +94,15 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
         "holding_search_fts MATCH ? UNION ALL " + defaultsKeep;
     probe.args = {*phrase, tenantId, argument};
+    if (!ofMaterialType) {
+        probe.sql += ")";
+        return probe;
+    }
     // The holdings of the material types the value names: one by its key, or, for a pattern, the
     // organization's few types read one key after another on the material index and bound as
     // values (a pattern on the key would walk every holding of the organization).
     std::vector<std::string> types;
-    if (exact) {
+    if (test == "= ?") {
         types.push_back(value);
     } else {
         for (const auto& row : db.query(
@@ -115,6 +125,25 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
         probe.sql += ")";
     }
     probe.sql += ")";
+    return probe;
+}
+
+}  // namespace
+
+std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                        const std::string& value, bool contains,
+                                                        const std::string& defaultsHoldValue) {
+    if (!contains) return heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, false);
+    return heldValueCandidates(db, tenantId, value, "LIKE ? ESCAPE '\\'", "%" + sqlite::escapeLike(value) + "%",
+                               defaultsHoldValue, false);
+}
+
+std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::string& value, const std::string& test,
+                                                  const std::string& argument, const std::string& defaultsHoldValue) {
+    auto candidates = heldValueCandidates(db, tenantId, value, test, argument, defaultsHoldValue, true);
+    if (!candidates) return std::nullopt;
+    RegisterProbe& probe = *candidates;
     // The libraries of that name, read first and bound as values (see librariesOf).
     std::vector<std::string> named;
     for (const auto& row : db.query(

@@ -46,4 +46,12 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
                                                   const std::string& value, const std::string& test,
                                                   const std::string& argument, const std::string& defaultsHoldValue);
 
+// The candidates of an exact (or, with `contains`, a contains) vendor or source search for
+// `value`: the copies of the holdings whose search text holds it (a copy's and a holding's own
+// vendor and source are in it) and of those whose acquisition defaults keep it (or a value that
+// contains it), as above. None when the value is too short or the index does not exist.
+std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
+                                                        const std::string& value, bool contains,
+                                                        const std::string& defaultsHoldValue);
+
 }  // namespace shelvora::collection

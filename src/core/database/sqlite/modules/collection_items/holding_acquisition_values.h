@@ -30,9 +30,9 @@ std::string acquisitionKeyTest(const std::vector<std::string>& keys);
 void ensureHoldingAcquisitionValues(sqlite::Connection& db);
 bool holdingAcquisitionValuesExist(sqlite::Connection& db);
 
-// The ids of the holdings of an organization whose defaults keep a value passing `test` ("= ?"
-// or a LIKE with one argument; arguments: the organization, then the test's), read by the table's
-// key: an equality seeks the value, a pattern reads the organization's values only.
+// The ids of the holdings of an organization whose defaults keep a value that passes `test`
+// ("= ?", read by the table's key, or "LIKE ? ESCAPE ...", read along the organization's values;
+// arguments: the organization, the test's).
 std::string holdingsKeepingAcquisitionValue(const std::string& test = "= ?");
 
 }  // namespace shelvora::collection

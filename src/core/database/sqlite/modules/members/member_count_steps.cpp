@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_search_name_swaps.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::members {
@@ -16,8 +17,10 @@ std::optional<std::int64_t> countStepNumber(const std::optional<sqlite::Value>& 
 
 }  // namespace
 
-std::optional<std::string> memberCountStepColumn(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
+std::optional<std::string> memberCountStepColumn(MemberScope& scope, const MemberListFilters& filters, bool useFts,
+                                                 bool walksSearchTexts) {
     if (useFts || memberSearchNeedle(filters.search).empty()) return std::nullopt;
+    if (walksSearchTexts) return std::string("search_index");
     const std::string field = normalizedMemberSearchField(filters.searchField);
     if (field != "full_name" && field != "email") return std::nullopt;
     // Narrowed by the column's trigram index, the count reads the candidates only.
@@ -42,6 +45,8 @@ long long countMemberRowsInSteps(SqliteDatabase& database, const MemberSql& stat
     long long total = 0;
     for (;;) {
         const bool done = database.withConnection([&](sqlite::Connection& db) {
+            // A test of the search texts with waiting renames' names swapped calls this function.
+            if (column == "search_index") ensureMemberSearchTextFunction(db);
             const sqlite::Params bounds{from, first ? 1 : 0, from};
             sqlite::Params endArgs{organization};
             endArgs.insert(endArgs.end(), bounds.begin(), bounds.end());

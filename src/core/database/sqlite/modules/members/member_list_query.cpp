@@ -443,7 +443,9 @@ bool memberSearchNeedleIsCommon(sqlite::Connection& db, const std::string& organ
 bool memberFieldNeedleIsCommon(sqlite::Connection& db, const std::string& organization,
                                const MemberListFilters& filters) {
     const std::string field = normalizedMemberSearchField(filters.searchField);
-    if (!memberColumnHasCoveringSortIndex(field)) return false;
+    // The phone is tested on the member's row: a needle in many members' phones is met within a
+    // few rows of the creation order, where the column index would name every one of them.
+    if (!memberColumnHasCoveringSortIndex(field) && field != "phone") return false;
     const auto key = memberFieldSearchKey(field);
     if (!key || !memberFieldSearchReady(db)) return false;
     const auto phrase = memberFieldSearchMatch(db, memberSearchNeedle(filters.search), MemberTrigramIndex::OneField);
@@ -940,7 +942,8 @@ bool libraryHoldsEveryMember(MemberScope& scope, const MemberListFilters& filter
 }  // namespace
 
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
-                               MemberSearchSizes* sizes) {
+                               MemberSearchSizes* sizes, bool* walksSearchTexts) {
+    if (walksSearchTexts) *walksSearchTexts = false;
     // One library's members by plan, status or expiry are counted by the tally its triggers keep.
     if (!useFts) {
         if (const auto libraries = memberListLinkLibraries(scope, filters); libraries && libraries->size() == 1) {
@@ -958,6 +961,11 @@ MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filt
     if (!useFts && memberCountWalksSearchTexts(scope, filters, *sizes)) {
         plan = libraryHoldsEveryMember(scope, filters, *sizes) ? MemberLinksPlan::EveryMemberLinked
                                                                : MemberLinksPlan::ProbePerMember;
+    }
+    if (walksSearchTexts) {
+        *walksSearchTexts = !useFts && !memberSearchNeedle(filters.search).empty() &&
+                            normalizedMemberSearchField(filters.searchField).empty() &&
+                            (plan != MemberLinksPlan::IdList || !memberListLinkLibraries(scope, filters));
     }
     appendMemberSql(statement, memberListBody(scope, filters, {}, useFts, "", plan));
     return statement;

@@ -153,9 +153,11 @@ MemberSql memberRowsOfIds(const std::vector<std::string>& ids, const MemberListP
 // same members. A library the member tally shows to hold every member of the organization is
 // counted by the walk alone.
 bool memberCountWalksSearchTexts(MemberScope& scope, const MemberListFilters& filters, MemberSearchSizes& sizes);
-// sizes: those the request read already (read here when not given).
+// sizes: those the request read already (read here when not given). walksSearchTexts, when given,
+// is set when the count tests every member's search text of the organization (a search in all
+// fields on the pattern path not counted from a library's links).
 MemberSql memberCountStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts,
-                               MemberSearchSizes* sizes = nullptr);
+                               MemberSearchSizes* sizes = nullptr, bool* walksSearchTexts = nullptr);
 // The ids the list selects (the same conditions), ordered by creation time and id, ascending.
 MemberSql memberIdsStatement(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 

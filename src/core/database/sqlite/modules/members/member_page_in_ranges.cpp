@@ -102,8 +102,12 @@ std::vector<std::string> memberPageIdsInRanges(SqliteDatabase& database, const M
 }
 
 bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
-    if (useFts || scope.nameSwaps == nullptr || scope.nameSwaps->empty() || memberSearchNeedle(filters.search).empty() ||
-        !normalizedMemberSearchField(filters.searchField).empty()) {
+    if (useFts || memberSearchNeedle(filters.search).empty()) return false;
+    const std::string field = normalizedMemberSearchField(filters.searchField);
+    const bool swapsWaiting = scope.nameSwaps != nullptr && !scope.nameSwaps->empty();
+    // A phone in many members is tested on each member's row, read range by range as well.
+    if (field.empty() ? !swapsWaiting
+                      : field != "phone" || !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) {
         return false;
     }
     const std::string library = trim(filters.libraryId);

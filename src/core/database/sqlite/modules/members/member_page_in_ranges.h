@@ -32,8 +32,9 @@ std::vector<std::string> memberPageIdsInRanges(SqliteDatabase& database, const M
                                                const std::string& organization, const MemberListPage& page,
                                                long long entriesPerRead = kMemberPageEntriesPerRead);
 
-// Whether the count of this search is read in the same ranges: swaps waiting, a search of all
-// fields on the pattern path, and no library limit (whose list of links each range would read).
+// Whether the count of this search is read in the same ranges: a search of all fields on the
+// pattern path with swaps waiting, or a phone needle in many members (tested on each member's
+// row), and no library limit (whose list of links each range would read).
 bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& filters, bool useFts);
 
 // The count of `statement` (a "SELECT COUNT(*) FROM members m WHERE ..." whose text ends with its

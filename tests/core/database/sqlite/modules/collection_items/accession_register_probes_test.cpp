@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/copy_search_index.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
 
@@ -67,11 +68,17 @@ protected:
         return asked;
     }
 
+    // A search of `field` (every field when empty) that `match`es the value.
     static collection::AccessionRegisterRequest matching(const std::string& match, const std::string& value,
-                                                         const std::string& library) {
-        auto asked = exact("", value, library);
+                                                         const std::string& library, const std::string& field = "") {
+        auto asked = exact(field, value, library);
         asked.searchMatch = match;
         return asked;
+    }
+
+    static collection::AccessionRegisterRequest containing(const std::string& field, const std::string& value,
+                                                           const std::string& library) {
+        return matching("contains", value, library, field);
     }
 
     static collection::AccessionRegisterRequest onShelf(const std::string& shelf, const std::string& library) {
@@ -142,6 +149,21 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
         {exact("", "Nile", ""), {}},
         {exact("", "Q1", ""), {"L1:ACC-3"}},
         {exact("", "GONE-1", ""), {}},
+        {exact("vendor", "Acme Books", ""), {"L1:ACC-1"}},
+        {exact("vendor", "Acme Books", "L2"), {}},
+        {exact("vendor", "acme books", ""), {}},
+        {exact("vendor", "Acme", ""), {}},
+        {exact("source", "Acme Books", ""), {}},
+        {exact("vendor", "Nile Supply", ""), {"L1:ACC-3"}},
+        {exact("vendor", "Nile Supply", "L2"), {}},
+        {exact("source", "Nile Supply", ""), {}},
+        {exact("vendor", "Dune", ""), {}},
+        {containing("vendor", "cme boo", ""), {"L1:ACC-1"}},
+        {containing("vendor", "cme Boo", "L2"), {}},
+        {containing("vendor", "Acme%", ""), {}},
+        {containing("source", "cme Boo", ""), {}},
+        {containing("vendor", "ile Sup", ""), {"L1:ACC-3"}},
+        {containing("source", "ile Sup", ""), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.asked.search.value_or("") + " / " + c.asked.shelfLocation.value_or("") + " in " +
@@ -156,6 +178,20 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchFindsTheCopiesItNa
          "'%Nile Supply%'");
     EXPECT_EQ(found(exact("", "Nile Supply", "")).second, 0);
     EXPECT_EQ(found(exact("", "Tigris Trade", "")).first, std::vector<std::string>{"L1:ACC-3"});
+    EXPECT_EQ(found(exact("vendor", "Tigris Trade", "")).first, std::vector<std::string>{"L1:ACC-3"});
+    EXPECT_EQ(found(exact("vendor", "Nile Supply", "")).second, 0);
+    // A source the holding keeps in its own data, at any depth.
+    exec("UPDATE library_catalogs SET local_metadata_json = json_set(CASE WHEN json_valid(local_metadata_json) THEN "
+         "local_metadata_json ELSE '{}' END, '$.dataFields.acquisition', json('{\"acquisitionSource\": \"Bequest\"}')) "
+         "WHERE id = (SELECT library_catalog_id FROM copies WHERE accession_number = 'ACC-3')");
+    // The holding's save refreshes its search row, as here.
+    store().withConnection([](sqlite::Connection& db) {
+        const auto holding = db.queryValue("SELECT library_catalog_id FROM copies WHERE accession_number = 'ACC-3'");
+        collection::refreshCopySearchIndex(db, holding->toJson().get<std::string>());
+    });
+    EXPECT_EQ(found(exact("", "Bequest", "")).first, std::vector<std::string>{"L1:ACC-3"});
+    EXPECT_EQ(found(exact("source", "Bequest", "")).first, std::vector<std::string>{"L1:ACC-3"});
+    EXPECT_EQ(found(exact("vendor", "Bequest", "")).second, 0);
     // A library's name finds each of its copies; a librarian finds her library's copies only.
     EXPECT_EQ(found(exact("", "Branch", "")).second, 13);
     store().setCurrentActorContext(false, {"L1"}, std::string("l1-librarian"));
@@ -213,8 +249,9 @@ TEST_F(RegisterValueSearchTest, AContainsSearchOfEveryFieldFindsTheCopiesItsTest
 // The count and page of each search read the copies by the shelf code's or the accession number's
 // index or the holdings the search text names, in the organization and in one library, never
 // every copy of either (a page in one library walked its accession order to the end); "every
-// field" reads the holdings whose acquisition defaults keep the value by the value, never each
-// holding of the organization.
+// field" and the exact vendor and source searches read the holdings whose acquisition defaults keep
+// the value by the value, never each holding of the organization (a contains search reads the
+// organization's kept values, not its holdings).
 TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) {
     for (const char* library : {"", "L1"}) {
         SCOPED_TRACE(library);
@@ -227,7 +264,12 @@ TEST_F(RegisterValueSearchTest, AnExactShelfOrEveryFieldSearchIsReadByItsValue) 
                          std::vector<std::string>{"cp.accession_number = ?", "probe.accession_number = ?"}, 1LL},
               std::tuple{exact("", "Dune", library), std::vector<std::string>{"holding_search_fts"}, both},
               std::tuple{matching("contains", "une", library), std::vector<std::string>{"holding_search_fts"}, both},
-              std::tuple{matching("starts", "SH-", library), std::vector<std::string>{"holding_search_fts"}, both}}) {
+              std::tuple{matching("starts", "SH-", library), std::vector<std::string>{"holding_search_fts"}, both},
+              std::tuple{exact("vendor", "Acme Books", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{exact("source", "Nile Supply", library), std::vector<std::string>{"holding_search_fts"}, 0LL},
+              std::tuple{exact("vendor", "Nile Supply", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{containing("vendor", "ile Sup", library), std::vector<std::string>{"holding_search_fts"}, 1LL},
+              std::tuple{containing("vendor", "cme Boo", library), std::vector<std::string>{"holding_search_fts"}, 1LL}}) {
             SCOPED_TRACE(asked.search.value_or(asked.shelfLocation.value_or("")));
             const auto faults = readFaults(asked, markers, expected);
             EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "core/database/sqlite/modules/collection_items/collection_import_processing.h"
 #include "core/database/sqlite/database_flush_count.h"
@@ -688,6 +689,58 @@ TEST_F(CollectionImportJobsTest, AJobCancelledOrLeftForAnotherClosesItsCopyConne
     } while (answer["hasMore"] == true);
     EXPECT_EQ(answer["summary"]["imported"], 12);
     EXPECT_EQ(storeFileHandles(), before);
+}
+
+// The collections list reads what a holding holds from its copy summary: an imported holding must
+// show its copies and their statuses there exactly as one entered by hand does, never "no copies".
+TEST_F(CollectionImportJobsTest, ImportedHoldingsAreListedWithTheirCopiesAsHandEnteredOnesAre) {
+    Json twoCopies = bookRow("Imported two", "I-2");
+    twoCopies["copyRows"].push_back(copyRow("I-3"));
+    twoCopies["copyRows"][1]["shelfLocation"] = "Stack A";
+    Json lost = bookRow("Imported lost", "I-4");
+    lost["copyRows"][0]["status"] = "Lost";
+    const std::string id = startedJob(Json::array({bookRow("Imported one", "I-1"), twoCopies, lost}));
+    EXPECT_EQ(jobs().processCollectionImportJob(kTenant, id, 5000)["summary"]["imported"], 3);
+    Json byHand = payload("By hand", {"L1"}, Json::array({copyRow("H-1")}));
+    creation().createCollectionItemRow(byHand);
+    Json empty = payload("By hand empty", {"L1"}, Json::array());
+    creation().createCollectionItemRow(empty);
+
+    auto& list = collectionItems().itemList();
+    collection::CollectionItemPageRequest request;
+    request.tenantId = kTenant;
+    request.sortKey = "title";
+    std::map<std::string, std::string> shown;
+    for (const auto& item : list.getCollectionItemRows(request)) {
+        shown[item["title"].get<std::string>()] =
+            std::to_string(item["copies"].get<long long>()) + " " + item["status"].get<std::string>();
+    }
+    EXPECT_EQ(shown, (std::map<std::string, std::string>{{"By hand", "1 available"},
+                                                        {"By hand empty", "0 no_copies"},
+                                                        {"Imported lost", "1 lost"},
+                                                        {"Imported one", "1 available"},
+                                                        {"Imported two", "2 available"}}));
+
+    const auto with = [](std::optional<std::string> collection::CollectionListFilter::*field, const char* value) {
+        collection::CollectionListFilter filter;
+        filter.*field = value;
+        return filter;
+    };
+    const auto titles = [&](collection::CollectionListFilter filter, const std::string& sortKey = "title") {
+        request.filter = filter;
+        request.sortKey = sortKey;
+        std::vector<std::string> found;
+        for (const auto& item : list.getCollectionItemRows(request)) found.push_back(item["title"].get<std::string>());
+        EXPECT_EQ(list.countCollectionItemRows(kTenant, filter), static_cast<std::int64_t>(found.size()));
+        return found;
+    };
+    using Filter = collection::CollectionListFilter;
+    using Titles = std::vector<std::string>;
+    EXPECT_EQ(titles(with(&Filter::smartList, "no_copies")), Titles{"By hand empty"});
+    EXPECT_EQ(titles(with(&Filter::status, "Available")), (Titles{"By hand", "Imported one", "Imported two"}));
+    EXPECT_EQ(titles(with(&Filter::status, "lost")), Titles{"Imported lost"});
+    EXPECT_EQ(titles({}, "copies").front(), "By hand empty");
+    EXPECT_EQ(titles(with(&Filter::libraryId, "L1"), "copies").back(), "Imported two");
 }
 
 TEST_F(CollectionImportJobsTest, CancelWritesRowsAndJobTogetherOrNotAtAll) {

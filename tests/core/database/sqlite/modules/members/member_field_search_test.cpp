@@ -6,6 +6,7 @@
 
 #include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_field_search.h"
+#include "core/database/sqlite/modules/members/member_page_in_ranges.h"
 #include "core/database/sqlite/modules/members/member_search_merge_pause.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
@@ -403,7 +404,9 @@ TEST_F(MemberFieldSearchTest, SearchKeysOfAnOlderBuildMoveIntoOneTreeAndEverySea
 }
 
 // A needle in a quarter of 2,400 members' names or e-mails: the count and the page test the column
-// along its sort index (no member row read per match), and find what the column index finds.
+// along its sort index (no member row read per match), and find what the column index finds. A
+// phone in half of them is tested on the members' rows along the creation order, the count range
+// by range, rather than naming every match from the column index.
 TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsSortIndex) {
     exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
          "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, created_at) SELECT 'bulk-' "
@@ -423,8 +426,8 @@ TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsS
     for (const Case& search : {Case{"full_name", "ahma", "contains", true, 600}, Case{"email", "ahma", "starts_with", true, 600},
                                Case{"full_name", "member 123", "contains", false, 11},
                                Case{"phone", "0171", "contains", false, 2},
-                               Case{"phone", "tel-", "contains", false, 1200, true},
-                               Case{"phone", "TEL-2", "starts_with", false, 257}}) {
+                               Case{"phone", "tel-", "contains", true, 1200},
+                               Case{"phone", "TEL-2", "starts_with", true, 257}}) {
         SCOPED_TRACE(std::string(search.field) + " " + search.needle);
         MemberListFilters filters;
         filters.search = search.needle;
@@ -446,9 +449,33 @@ TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsS
             EXPECT_EQ(steps.find("SCAN m\n"), std::string::npos) << steps;
             EXPECT_EQ(steps.find("SCAN m USING"), std::string::npos) << steps;
         }
-        if (search.common) {
+        if (search.common && std::string(search.field) != "phone") {
             EXPECT_NE(counted.find("COVERING INDEX idx_members_tenant_"), std::string::npos) << counted;
-            EXPECT_EQ(counted.find("member_field_search_fts"), std::string::npos) << counted;
+        }
+        if (search.common) EXPECT_EQ(counted.find("member_field_search_fts"), std::string::npos) << counted;
+        // A common phone's count is read in ranges of the creation order, each a range of its index.
+        EXPECT_EQ(store().withConnection([&](sqlite::Connection& db) {
+                      members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+                      return members::memberCountInRangesApplies(scope, filters, false);
+                  }),
+                  search.common && std::string(search.field) == "phone");
+        if (search.common && std::string(search.field) == "phone") {
+            const std::string ranged = store().withConnection([&](sqlite::Connection& db) {
+                members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+                auto statement = members::memberCountStatement(scope, filters, false);
+                for (const char* bound : {"2025", "a", "2026", "z"}) statement.args.emplace_back(std::string(bound));
+                std::string text;
+                for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text +
+                                                     " AND (m.created_at, m.id) > (?, ?) AND (m.created_at, m.id) <= (?, ?)",
+                                                 statement.args)) {
+                    text += step.value("detail", std::string()) + "\n";
+                }
+                return text;
+            });
+            EXPECT_NE(ranged.find("INDEX idx_members_tenant_created_search (tenant_id=? AND (created_at,id)>(?,?) AND "
+                                  "(created_at,id)<(?,?))"),
+                      std::string::npos)
+                << ranged;
         }
         // The page's route: the candidates as a list beside the creation order, or read first.
         EXPECT_EQ(store().withConnection([&](sqlite::Connection& db) {
@@ -474,7 +501,10 @@ TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {
          "= 0 THEN 'SAME name ' || i ELSE 'Other ' || (i % 40) END, CASE WHEN i % 2 = 0 THEN 'run' || i || "
          "'@same.test' END, '2025-02-01T00:00:00.000Z' FROM n",
          {kOrg});
-    for (const std::string column : {"full_name", "email"}) {
+    // The search texts, a few missing.
+    exec("UPDATE members SET search_index = LOWER(COALESCE(full_name, '') || ' ' || COALESCE(email, '')) WHERE id LIKE "
+         "'run-%' AND id NOT LIKE '%0'");
+    for (const std::string column : {"full_name", "email", "search_index"}) {
         for (const std::string needle : {"%same%", "%e%", "%", "%zzz%", "%ara%"}) {
             const members::MemberSql statement{"SELECT COUNT(*) AS count FROM members m WHERE m.tenant_id = ? AND m." +
                                                    column + " LIKE ? ESCAPE '\\'",

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "core/database/sqlite/modules/dashboard/dashboard_tallies.h"
+#include "core/database/sqlite/modules/members/member_count_steps.h"
 #include "core/database/sqlite/modules/members/member_list_query.h"
 #include "core/database/sqlite/modules/members/member_search_upkeep.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
@@ -715,6 +717,38 @@ TEST_F(MemberListTest, ACommonNeedleWalksTheSortIndexAndKeepsTheFullTextRoutesRo
     EXPECT_NE(plans.find("COVERING INDEX idx_members_search_index"), std::string::npos) << plans;
     EXPECT_EQ(plans.find("SCAN m\n"), std::string::npos) << plans;
     EXPECT_EQ(plans.find("VIRTUAL TABLE"), std::string::npos) << plans;
+
+    // Such a count is read in ranges of the search texts' index, each range along that index alone;
+    // one from the full-text matches is one read.
+    const std::string ranged = onConnection([&](members::MemberScope& scope) {
+        std::string text;
+        for (const auto& [filters, useFts, walksExpected] :
+             {std::tuple{common, false, true}, std::tuple{everywhere, false, true}, std::tuple{common, true, false}}) {
+            bool walks = !walksExpected;
+            const auto statement = members::memberCountStatement(scope, filters, useFts, nullptr, &walks);
+            EXPECT_EQ(walks, walksExpected);
+            EXPECT_EQ(members::memberCountStepColumn(scope, filters, useFts, walks),
+                      walksExpected ? std::optional<std::string>("search_index") : std::nullopt);
+            if (!walksExpected) continue;
+            auto args = statement.args;
+            for (const sqlite::Value bound : {sqlite::Value(std::string("m")), sqlite::Value(std::int64_t{0}),
+                                              sqlite::Value(std::string("m")), sqlite::Value(std::string("n"))}) {
+                args.push_back(bound);
+            }
+            for (const auto& step : scope.db.query("EXPLAIN QUERY PLAN " + statement.text +
+                                                       " AND m.search_index >= ? AND (? OR m.search_index > ?) AND "
+                                                       "m.search_index <= ?",
+                                                   args)) {
+                text += step.value("detail", std::string()) + "\n";
+            }
+        }
+        return text;
+    });
+    EXPECT_NE(ranged.find("idx_members_search_index (tenant_id=? AND search_index>? AND search_index<?)"),
+              std::string::npos)
+        << ranged;
+    EXPECT_EQ(ranged.find("SCAN m\n"), std::string::npos) << ranged;
+    EXPECT_EQ(members().countMemberRows(std::nullopt, common), 225);
 }
 
 }  // namespace
