@@ -11,6 +11,7 @@
 #include "bench_store.h"
 #include "holdings_fixture.h"
 #include "page_reads.h"
+#include "register_search_runs.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_query.h"
@@ -72,23 +73,7 @@ struct ExactSearchStore : bench::BenchStoreCopy {
 };
 
 using bench::pagesAsked;
-
-// The register's first page and count of one search, with the pages asked of the cache.
-void runRegisterSearch(benchmark::State& state, ExactSearchStore& bench,
-                       const collection::AccessionRegisterRequest& request) {
-    auto& register_ = bench.store->collectionItems().accessionRegister();
-    pagesAsked(*bench.store);
-    long long pages = 0;
-    long long found = 0;
-    for (auto _ : state) {
-        const auto answer = register_.getAccessionRegisterRows(request);
-        found = answer["total"].get<long long>();
-        benchmark::DoNotOptimize(answer);
-        pages += pagesAsked(*bench.store);
-    }
-    state.counters["found"] = static_cast<double>(found);
-    state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
-}
+using bench::runRegisterSearch;
 
 // 0: the accession number; 1: the barcode.
 void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
@@ -99,7 +84,7 @@ void BM_RegisterExactSearchAcrossTheOrganization(benchmark::State& state) {
     request.search = state.range(0) == 0 ? kAccession : kBarcode;
     request.searchField = state.range(0) == 0 ? "accession" : "barcode";
     request.searchMatch = "exact";
-    runRegisterSearch(state, bench, request);
+    runRegisterSearch(state, *bench.store, request);
 }
 BENCHMARK(BM_RegisterExactSearchAcrossTheOrganization)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -125,7 +110,7 @@ void BM_RegisterExactValueSearch(benchmark::State& state) {
         if (mode < 2) request.searchField = "shelfLocation";
         request.searchMatch = "exact";
     }
-    runRegisterSearch(state, bench, request);
+    runRegisterSearch(state, *bench.store, request);
 }
 BENCHMARK(BM_RegisterExactValueSearch)->DenseRange(0, 5)->Arg(7)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@
 #include "bench_store.h"
 #include "holdings_fixture.h"
 #include "page_reads.h"
+#include "register_search_runs.h"
 #include "core/database/sqlite/modules/collection_item_module.h"
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
 #include "core/database/sqlite/modules/collection_items/copy_search_index.h"
@@ -88,19 +89,10 @@ void BM_RegisterAcquisitionFieldSearch(benchmark::State& state) {
     bench.store->withConnection([](sqlite::Connection& db) { sqlite3_db_release_memory(db.handle()); });
     pagesAsked(*bench.store);
     const auto started = std::chrono::steady_clock::now();
-    long long found = register_.getAccessionRegisterRows(request)["total"].get<long long>();
+    register_.getAccessionRegisterRows(request);
     const double firstMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-    pagesAsked(*bench.store);
-    long long pages = 0;
-    for (auto _ : state) {
-        const auto answer = register_.getAccessionRegisterRows(request);
-        found = answer["total"].get<long long>();
-        benchmark::DoNotOptimize(answer);
-        pages += pagesAsked(*bench.store);
-    }
-    state.counters["found"] = static_cast<double>(found);
+    bench::runRegisterSearch(state, *bench.store, request);
     state.counters["firstMs"] = firstMs;
-    state.counters["pagesAsked"] = static_cast<double>(pages) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RegisterAcquisitionFieldSearch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 

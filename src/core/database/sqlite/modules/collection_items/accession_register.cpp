@@ -429,7 +429,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                         acquisitionValueTest("held.acquisition_defaults_json", acquisitionKeys, test);
                     auto candidates =
                         everyField ? everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)
-                                   : acquisitionFieldCandidates(db, tenantId, search, match == "contains", defaultsHold);
+                                   : acquisitionFieldCandidates(db, tenantId, search, test, argument, defaultsHold);
                     if (!candidates) return;
                     if (!libraries.empty()) {
                         auto own = copyValuesMatching(tenantId, libraries, argument);

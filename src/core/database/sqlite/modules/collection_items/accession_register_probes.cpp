@@ -131,11 +131,10 @@ std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const s
 }  // namespace
 
 std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                        const std::string& value, bool contains,
+                                                        const std::string& value, const std::string& test,
+                                                        const std::string& argument,
                                                         const std::string& defaultsHoldValue) {
-    if (!contains) return heldValueCandidates(db, tenantId, value, "= ?", value, defaultsHoldValue, false);
-    return heldValueCandidates(db, tenantId, value, "LIKE ? ESCAPE '\\'", "%" + sqlite::escapeLike(value) + "%",
-                               defaultsHoldValue, false);
+    return heldValueCandidates(db, tenantId, value, test, argument, defaultsHoldValue, false);
 }
 
 std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const std::string& tenantId,

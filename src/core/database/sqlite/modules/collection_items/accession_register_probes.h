@@ -46,12 +46,13 @@ std::optional<RegisterProbe> everyFieldCandidates(sqlite::Connection& db, const 
                                                   const std::string& value, const std::string& test,
                                                   const std::string& argument, const std::string& defaultsHoldValue);
 
-// The candidates of an exact (or, with `contains`, a contains) vendor or source search for
-// `value`: the copies of the holdings whose search text holds it (a copy's and a holding's own
-// vendor and source are in it) and of those whose acquisition defaults keep it (or a value that
-// contains it), as above. None when the value is too short or the index does not exist.
+// The candidates of a vendor or source search for `value` whose values pass `test` and
+// `argument` as above: the copies of the holdings whose search text holds it (a copy's and a
+// holding's own vendor and source are in it) and of those whose acquisition defaults keep a value
+// that passes. None when the value is too short or the index does not exist.
 std::optional<RegisterProbe> acquisitionFieldCandidates(sqlite::Connection& db, const std::string& tenantId,
-                                                        const std::string& value, bool contains,
+                                                        const std::string& value, const std::string& test,
+                                                        const std::string& argument,
                                                         const std::string& defaultsHoldValue);
 
 }  // namespace shelvora::collection
