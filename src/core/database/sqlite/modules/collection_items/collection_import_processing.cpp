@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
+#include "core/database/sqlite/modules/collection_items/bulk_import_accession_read_ahead.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_rows.h"
 #include "core/database/sqlite/modules/collection_items/bulk_import_run.h"
 #include "core/database/sqlite/modules/collection_items/bulk_refresh.h"
@@ -144,6 +145,9 @@ struct CollectionImportProcessing::Chunk {
     std::vector<std::string> samples;  // of the hold running
     std::size_t sampled = 0;           // logged by the holds before
     chunkSteadyClock::time_point claimEnded;
+    // The job's start, from which the numbering series it draws from were written.
+    std::string numberedSince;
+    AccessionsReadAhead accessionsAhead;
 };
 
 CollectionImportProcessing::CollectionImportProcessing(SqliteDatabase& database, CollectionSchema& schema,
@@ -265,6 +269,11 @@ Json CollectionImportProcessing::processCollectionImportJob(const std::string& t
     chunk.jobId = id;
     chunk.token = newId();
     chunk.actorId = _database.currentActorId();
+    {
+        // To the second: the series' times are written without fractions.
+        const std::string started = trim(memberText(job, "started_at"));
+        chunk.numberedSince = (started.empty() ? now() : started).substr(0, 19);
+    }
     for (const char* name : kImportResultStatuses) chunk.counters[name] = 0;
     bool dryRun = false;
     std::size_t claimedTotal = 0;
@@ -442,6 +451,10 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         // few of their pages kept the store for half a second. Read first without the lock, the
         // hold finds them in the system's cache; a failed read only leaves the hold to read them.
         readAhead([&](sqlite::Connection& ahead) { chunkHeldRows(ahead, chunk.jobId, chunk.token, take); });
+        // So are the accession indexes' leaves its new copies' numbers go into.
+        readAhead([&](sqlite::Connection& ahead) {
+            readAheadNextAccessions(ahead, chunk.tenantId, chunk.numberedSince, take, chunk.accessionsAhead);
+        });
         const auto held = pacing().transaction(
             [&](sqlite::Connection& db) {
                 const SessionActorScope actor(db, chunk.actorId);
