@@ -331,6 +331,12 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         // read a few pages and spent most of its time in one of them waited on the system, which
         // no smaller hold avoids; one of many pages or statements, on its own size.
         auto transactions = statements.transactions;
+        const auto readBefore = [](const shelvora::bench::LogPageWrites::SlowCall& c) {
+            if (c.write || c.log || c.sinceEarlierReadMs < 0) return std::string();
+            char text[64];
+            std::snprintf(text, sizeof text, " (read before, %.0f ms earlier)", c.sinceEarlierReadMs);
+            return std::string(text);
+        };
         const auto over = [&](double ms) {
             return static_cast<double>(std::count_if(transactions.begin(), transactions.end(), [&](const auto& t) { return t.ms >= ms; }));
         };
@@ -378,9 +384,21 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
                                              std::chrono::duration<double, std::milli>(t.ms));
             for (const auto& c : slowCalls) {
                 if (c.end < t.began || c.end > ended) continue;
-                std::fprintf(stderr, "  slow %s of the %s at %lld (%d bytes): %.1f ms\n", c.write ? "write" : "read",
-                             c.log ? "log" : "database file", static_cast<long long>(c.offset), c.size, c.ms);
+                std::fprintf(stderr, "  slow %s of the %s at %lld (%d bytes): %.1f ms%s\n", c.write ? "write" : "read",
+                             c.log ? "log" : "database file", static_cast<long long>(c.offset), c.size, c.ms,
+                             readBefore(c).c_str());
             }
+        }
+        // Every slow read of the database file, and whether a hold was open when it ended: a page
+        // read before (ahead of its hold) and slow again was let go by the system's cache between.
+        for (const auto& c : slowCalls) {
+            if (c.write || c.log) continue;
+            const bool inHold = std::any_of(transactions.begin(), transactions.end(), [&](const auto& t) {
+                return c.end >= t.began && c.end <= t.began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double, std::milli>(t.ms));
+            });
+            std::fprintf(stderr, "slow file read: page %lld, %.1f ms, %s%s\n", static_cast<long long>(c.offset), c.ms,
+                         inHold ? "in a hold" : "outside holds", readBefore(c).c_str());
         }
         copy.store->withConnection([&](Connection& db) {
             int written = 0, read = 0, highest = 0;

@@ -39,6 +39,7 @@ public:
         std::lock_guard lock(_mutex);
         _pages.clear();
         _reads.clear();
+        _lastRead.clear();
         _slow.clear();
         _readsFromFile = 0;
         _flushes = {};
@@ -85,6 +86,10 @@ public:
         bool log = false;
         sqlite3_int64 offset = 0;
         int size = 0;
+        // For a read of a database file: how long before its start the same page was last read
+        // from the file (on any connection), or below zero for its first read of the run. A slow
+        // read of a page read shortly before was let go by the system's cache in between.
+        double sinceEarlierReadMs = -1;
     };
     std::vector<SlowCall> slowCalls() {
         std::lock_guard lock(_mutex);
@@ -166,26 +171,32 @@ private:
         return rc;
     }
 
-    void noteIfSlow(std::chrono::steady_clock::time_point began, bool write, bool log, sqlite3_int64 offset, int size) {
+    void noteIfSlow(std::chrono::steady_clock::time_point began, bool write, bool log, sqlite3_int64 offset, int size,
+                    double sinceEarlierReadMs = -1) {
         if (!_counting) return;
         const auto end = std::chrono::steady_clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - began).count();
         if (ms < 20) return;
         std::lock_guard lock(_mutex);
-        _slow.push_back({end, ms, write, log, log || size <= 0 ? offset : offset / size + 1, size});
+        _slow.push_back({end, ms, write, log, log || size <= 0 ? offset : offset / size + 1, size, sinceEarlierReadMs});
     }
 
     // A page read from the database file (a whole page: the header's reads are smaller).
     static int read(sqlite3_file* f, void* buffer, int size, sqlite3_int64 offset) {
         LogPageWrites& self = instance();
-        if (size >= 512 && !reinterpret_cast<File*>(f)->log && self._counting) {
-            std::lock_guard lock(self._mutex);
-            ++self._reads[static_cast<std::uint32_t>(offset / size + 1)];
-            ++self._readsFromFile;
-        }
         const auto began = std::chrono::steady_clock::now();
+        double sinceEarlierRead = -1;
+        if (size >= 512 && !reinterpret_cast<File*>(f)->log && self._counting) {
+            const auto page = static_cast<std::uint32_t>(offset / size + 1);
+            std::lock_guard lock(self._mutex);
+            ++self._reads[page];
+            ++self._readsFromFile;
+            auto [last, first] = self._lastRead.try_emplace(page, began);
+            if (!first) sinceEarlierRead = std::chrono::duration<double, std::milli>(began - last->second).count();
+            last->second = began;
+        }
         const int rc = real_of(f)->pMethods->xRead(real_of(f), buffer, size, offset);
-        self.noteIfSlow(began, false, reinterpret_cast<File*>(f)->log, offset, size);
+        self.noteIfSlow(began, false, reinterpret_cast<File*>(f)->log, offset, size, sinceEarlierRead);
         return rc;
     }
 
@@ -210,6 +221,7 @@ private:
     std::mutex _mutex;
     std::unordered_map<std::uint32_t, long long> _pages;
     std::unordered_map<std::uint32_t, long long> _reads;
+    std::unordered_map<std::uint32_t, std::chrono::steady_clock::time_point> _lastRead;
     long long _readsFromFile = 0;
     Flushes _flushes;
     std::vector<SlowCall> _slow;
