@@ -18,20 +18,24 @@ constexpr int kSeriesRead = 4;
 // Bounds on the work of one read ahead: the numbers of a hold, the entries of one range read.
 constexpr std::size_t kMostNumbers = 5000;
 constexpr int kMostEntries = 4096;
+// The entries read on each side of a span. An insert that fills a leaf rebalances it with up to
+// two neighbours on either side, and those lie outside the span: this many entries reach past
+// two leaves of any accession index (a leaf of the shortest keys holds a few hundred).
+constexpr int kEntriesBeside = 1024;
 // How many holds' numbers one read ahead covers.
 constexpr std::size_t kHoldsAhead = 8;
 
 enum class Order { written, normalized, folded };
 // What a range read is bound to before the span's ends.
 enum class Scope { library, organization, none };
-// Which ends of the span a read takes.
-enum class Ends { both, first, last };
+// Which part of the index a read takes: the span, or the entries just before or after it.
+enum class Part { span, before, after };
 
 struct SpanRead {
     std::string sql;
     Order order;
     Scope scope;
-    Ends ends;
+    Part part;
 };
 
 // One accession index, named so that no other index serves its reads without statistics; the
@@ -44,52 +48,46 @@ struct AccessionIndex {
     const char* condition;  // after the key's terms, each beginning with " AND "
     Order order;
     Scope bound;
-    bool covering;  // holds every column its read names
 };
 
-// An index that holds every column its read names is counted from one end of the span to the
-// other, within a bound (a span over many old numbers reads no more than a few leaves). The
-// others are read at the span's two ends only, one entry each (and its row): the leaves between
-// are the few that numbers of one length span.
+// Each index is counted over the span and over a bounded run of entries on either side of it.
+// A count names no column, so the engine reads the index's pages only, never a row, even where
+// the index lacks a column of the table's terms (a partial index's condition is its own).
 const std::vector<SpanRead>& spanReads() {
     static const std::vector<SpanRead> reads = [] {
         const std::string normalizedKey = copyIdentifierColumnKey("accession_number");
         const std::vector<AccessionIndex> indexes = {
             {"copies", "idx_copies_library_accession", "tenant_id = ? AND library_id = ? AND ", "accession_number", "",
-             Order::written, Scope::library, true},
+             Order::written, Scope::library},
             {"copies", "idx_copies_library_live_accession", "tenant_id = ? AND library_id = ? AND ", "accession_number",
-             " AND deleted_at IS NULL", Order::written, Scope::library, true},
+             " AND deleted_at IS NULL", Order::written, Scope::library},
             {"copies", "idx_copies_library_accession_number_key", "tenant_id = ? AND library_id = ? AND ", normalizedKey,
-             " AND deleted_at IS NULL", Order::normalized, Scope::library, false},
+             " AND deleted_at IS NULL", Order::normalized, Scope::library},
             {"copies", "idx_copies_register_order", "tenant_id = ? AND library_id = ? AND ",
              "accession_number COLLATE NOCASE", " AND deleted_at IS NULL AND accession_number <> ''", Order::folded,
-             Scope::library, true},
+             Scope::library},
             {"copies", "copies_register_accession_order", "tenant_id = ? AND ", "accession_number COLLATE NOCASE",
-             " AND deleted_at IS NULL", Order::folded, Scope::organization, false},
+             " AND deleted_at IS NULL", Order::folded, Scope::organization},
             {"copy_identifiers", "idx_copy_identifier_value_current_active_lookup",
              "tenant_id = ? AND library_id = ? AND identifier_type = 'accession' AND ", "normalized_value", "",
-             Order::normalized, Scope::library, true},
+             Order::normalized, Scope::library},
             {"copy_identifiers", "idx_copy_identifier_current_unique",
              "tenant_id = ? AND library_id = ? AND identifier_type = 'accession' AND ", "current_lookup_key", "",
-             Order::normalized, Scope::library, true},
+             Order::normalized, Scope::library},
             {"copy_identifiers", "copy_identifiers_current_value_search", "", "LOWER(value)",
-             " AND is_current = 1 AND removed_at IS NULL", Order::folded, Scope::none, false},
+             " AND is_current = 1 AND removed_at IS NULL", Order::folded, Scope::none},
         };
         std::vector<SpanRead> all;
         for (const auto& index : indexes) {
-            const std::string from = std::string(index.table) + " INDEXED BY " + index.index + " WHERE " + index.scope;
-            if (index.covering) {
-                all.push_back({"SELECT COUNT(*) FROM (SELECT 1 FROM " + from + index.key + " BETWEEN ? AND ?" +
-                                   index.condition + " LIMIT " + std::to_string(kMostEntries) + ")",
-                               index.order, index.bound, Ends::both});
-                continue;
-            }
-            all.push_back({"SELECT 1 FROM " + from + index.key + " >= ?" + index.condition + " ORDER BY " + index.key +
-                               " LIMIT 1",
-                           index.order, index.bound, Ends::first});
-            all.push_back({"SELECT 1 FROM " + from + index.key + " <= ?" + index.condition + " ORDER BY " + index.key +
-                               " DESC LIMIT 1",
-                           index.order, index.bound, Ends::last});
+            const std::string from = "SELECT COUNT(*) FROM (SELECT 1 FROM " + std::string(index.table) + " INDEXED BY " +
+                                     index.index + " WHERE " + index.scope + index.key;
+            const std::string beside = " LIMIT " + std::to_string(kEntriesBeside) + ")";
+            all.push_back({from + " BETWEEN ? AND ?" + index.condition + " LIMIT " + std::to_string(kMostEntries) + ")",
+                           index.order, index.bound, Part::span});
+            all.push_back({from + " < ?" + index.condition + " ORDER BY " + index.key + " DESC" + beside, index.order,
+                           index.bound, Part::before});
+            all.push_back({from + " > ?" + index.condition + " ORDER BY " + index.key + beside, index.order, index.bound,
+                           Part::after});
         }
         return all;
     }();
@@ -172,8 +170,8 @@ void readAheadNextAccessions(sqlite::Connection& reader, const std::string& tena
                 }
                 return {span.first, span.last};
             }();
-            if (read.ends != Ends::last) params.emplace_back(first);
-            if (read.ends != Ends::first) params.emplace_back(last);
+            if (read.part != Part::after) params.emplace_back(first);
+            if (read.part != Part::before) params.emplace_back(last);
             try {
                 reader.queryValue(read.sql, params);
             } catch (const sqlite::SqliteError&) {

@@ -37,8 +37,9 @@ using AccessionsReadAhead = std::map<std::string, long long>;
 
 // Reads, on `reader`, the leaves of every accession index that the next numbers of the
 // organization's series most recently drawn from (since `since`, at most a few) will be inserted
-// into, once the next `count` numbers of a series go past what `done` says was read: then the
-// numbers of several holds of `count` at once, so that most holds read only the series.
+// into, and the leaves beside them that those inserts rebalance, once the next `count` numbers
+// of a series go past what `done` says was read: then the numbers of several holds of `count` at
+// once, so that most holds read only the series.
 // Errors are left to the caller (a warm-up: the hold reads what it needs itself).
 void readAheadNextAccessions(sqlite::Connection& reader, const std::string& tenantId, const std::string& since,
                              std::size_t count, AccessionsReadAhead& done);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
@@ -80,29 +81,55 @@ protected:
     }
 };
 
-// Each read takes its own accession index by the span's ends, without statistics: a wrong name or
-// a condition the partial index lacks would have the engine refuse it or walk the library. The
-// counts between the two ends read no row; the indexes that lack a column read one row at each end.
-TEST_F(AccessionReadAheadStoreTest, EachReadSearchesItsIndexByTheSpan) {
-    const auto plans = statementPlans(store(), collection::accessionReadAheadStatements());
-    ASSERT_EQ(plans.size(), 11u);
-    std::set<std::string> indexes;
+// Each read takes its own accession index by the span or one of its ends, without statistics: a
+// wrong name or a condition the partial index lacks would have the engine refuse it or walk the
+// library. Every read counts index entries and never reads a row, not even through the indexes
+// that lack a column of the table's terms: a row each entry would be hundreds of reads a refresh.
+TEST_F(AccessionReadAheadStoreTest, EachReadSearchesItsIndexByTheSpanAndReadsNoRow) {
+    const auto& statements = collection::accessionReadAheadStatements();
+    const auto plans = statementPlans(store(), statements);
+    ASSERT_EQ(plans.size(), 24u);
+    std::map<std::string, int> readsOf;
     for (const auto& [sql, plan] : plans) {
         const auto named = sql.find("INDEXED BY ") + 11;
         const std::string index = sql.substr(named, sql.find(' ', named) - named);
-        indexes.insert(index);
-        const bool counted = sql.rfind("SELECT COUNT(*)", 0) == 0;
-        EXPECT_NE(plan.find(std::string(counted ? "USING COVERING INDEX " : "USING INDEX ") + index + " ("),
-                  std::string::npos)
-            << sql << "\n" << plan;
-        EXPECT_NE(plan.find(counted ? ">? AND" : (sql.find(">= ?") != std::string::npos ? ">?)" : "<?)")),
-                  std::string::npos)
-            << sql << "\n" << plan;
+        ++readsOf[index];
+        EXPECT_NE(plan.find("INDEX " + index + " ("), std::string::npos) << sql << "\n" << plan;
+        const char* bound = sql.find(" BETWEEN ? AND ?") != std::string::npos ? ">? AND"
+                            : sql.find(" < ?") != std::string::npos        ? "<?)"
+                                                                           : ">?)";
+        EXPECT_NE(plan.find(bound), std::string::npos) << sql << "\n" << plan;
         EXPECT_EQ(plan.find("SCAN copies"), std::string::npos) << sql << "\n" << plan;
         EXPECT_EQ(plan.find("SCAN copy_identifiers"), std::string::npos) << sql << "\n" << plan;
         EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << sql << "\n" << plan;
     }
-    EXPECT_EQ(indexes.size(), 8u);
+    EXPECT_EQ(readsOf.size(), 8u);
+    for (const auto& [index, reads] : readsOf) EXPECT_EQ(reads, 3) << index;
+
+    // The program opens the table (a deferred seek) but reads none of its columns and seeks no row.
+    store().withConnection([&](sqlite::Connection& db) {
+        std::set<long long> tableRoots;
+        for (const auto& row : db.query("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND "
+                                        "name IN ('copies', 'copy_identifiers')")) {
+            tableRoots.insert(row.value("rootpage", 0LL));
+        }
+        ASSERT_EQ(tableRoots.size(), 2u);
+        for (const auto& sql : statements) {
+            std::set<long long> tableCursors;
+            std::vector<std::string> rowReads;
+            const sqlite::Params values(static_cast<std::size_t>(std::count(sql.begin(), sql.end(), '?')),
+                                        std::string("10001"));
+            for (const auto& row : db.query("EXPLAIN " + sql, values)) {
+                const std::string opcode = row.value("opcode", "");
+                const long long cursor = row.value("p1", 0LL);
+                if (opcode == "OpenRead" && tableRoots.contains(row.value("p2", 0LL))) tableCursors.insert(cursor);
+                const bool readsRow = opcode == "Column" || opcode == "SeekRowid" || opcode == "NotExists" ||
+                                      opcode == "Rowid" || opcode == "FinishSeek";
+                if (readsRow && tableCursors.contains(cursor)) rowReads.push_back(opcode);
+            }
+            EXPECT_TRUE(rowReads.empty()) << sql << ": " << rowReads.front();
+        }
+    });
 }
 
 // Only the series the job drew from (written since it began) are read ahead, each index once per
@@ -119,19 +146,20 @@ TEST_F(AccessionReadAheadStoreTest, OnlyTheSeriesDrawnFromAreReadAheadForSeveral
         return std::count_if(trace.statements().begin(), trace.statements().end(),
                              [](const std::string& sql) { return sql.find("INDEXED BY") != std::string::npos; });
     };
-    // L1's next numbers, 1001 to 1480, are of one length: one span, eleven reads of eight indexes.
+    // L1's next numbers, 1001 to 1480, are of one length: one span, three reads of each of eight
+    // indexes.
     EXPECT_EQ(ranges("2026-03-01T10:00:06"), 0);
-    EXPECT_EQ(ranges("2026-03-01T10:00:00"), 11);
+    EXPECT_EQ(ranges("2026-03-01T10:00:00"), 24);
     EXPECT_EQ(done.at("S-L1"), 1480);
     EXPECT_EQ(ranges("2026-03-01T10:00:00"), 0);
     // A hold drew 400 numbers: the next 60 are still read; 21 more, and they are not.
     exec("UPDATE catalog_identifier_sequences SET last_number = 1420 WHERE id = 'S-L1'");
     EXPECT_EQ(ranges("2026-03-01T10:00:00"), 0);
     exec("UPDATE catalog_identifier_sequences SET last_number = 1421 WHERE id = 'S-L1'");
-    EXPECT_EQ(ranges("2026-03-01T10:00:00"), 11);
+    EXPECT_EQ(ranges("2026-03-01T10:00:00"), 24);
     // L2's series too, drawn from earlier in the job: a span each.
     done.clear();
-    EXPECT_EQ(ranges("2026-01-01T00:00:00"), 22);
+    EXPECT_EQ(ranges("2026-01-01T00:00:00"), 48);
     long long held = 0;
     store().withConnection([&](sqlite::Connection& db) {
         held = db.queryValue(collection::accessionReadAheadStatements()[0], {kTenant, "L1", "10001", "10012"})
