@@ -283,7 +283,9 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
 
     return _database.withConnection([&](sqlite::Connection& db) -> std::int64_t {
         // The kept tally answers a count filtered by type alone, for any librarian, from a few
-        // rows; the queries below count while the tally is not in place.
+        // rows; the queries below count while the tally is not in place. The unfiltered count
+        // takes in holdings without a catalogue record and the filtered one does not: each reads
+        // the part of the tally that counts as it does.
         if (const auto types = collectionTypeOnlySelection(filter)) {
             std::optional<std::map<std::string, std::int64_t>> kept;
             if (accessible) {
