@@ -296,8 +296,8 @@ void SqliteDatabase::closeStore(bool refreshStatistics) {
     if (pending.valid()) pending.wait();
     // The check reads the file on a connection of its own: it ends with the session.
     _wholeFileCheck.stop();
-    // Its connection closes before the store's (the store's close folds the log in); taken before
-    // the store's lock, which a failed checkpoint aside takes to run again.
+    // The copy aside's connection closes before the store's (the store's close folds the log in);
+    // waited for before the store's lock, which a failed copy takes to run again under it.
     sqlite::CommitLogCheckpoints::of(*this).stop();
 
     std::lock_guard lock(_lock);
