@@ -112,6 +112,27 @@ TEST_F(CommitLogCheckpointsTest, ACopyAsideOnAQuietDeskLetsTheLogStartAnew) {
     EXPECT_EQ(rowsInTheStore(), _committed);
 }
 
+// The close waits for a copy aside and closes its connection first, so the store's close, the
+// file's last, still folds all of the log into the file: right after the copy was posted, and
+// after it ran and kept its connection for the next.
+TEST_F(CommitLogCheckpointsTest, ACloseWaitsForTheCopyAsideAndFoldsInTheWholeLog) {
+    for (const bool ranFirst : {false, true}) {
+        SCOPED_TRACE(ranFirst ? "after the copy ran" : "right after it was posted");
+        _committed = 0;
+        for (const char* end : {"", "-wal", "-shm"}) fs::remove(file().string() + end);
+        open(nullptr);
+        while (logPagesAtMost() < CommitLogCheckpoints::kAsidePages + 20) commitRows();
+        if (ranFirst) {
+            dynamic_cast<ThreadBackgroundExecutor&>(_store->backgroundWork()).waitUntilIdle();
+            commitRows();
+        }
+        _store->close();
+        EXPECT_FALSE(fs::exists(file().string() + "-wal")) << "the close left the log behind";
+        EXPECT_EQ(rowsInTheFileAlone(), _committed);
+        _store.reset();
+    }
+}
+
 // Work that copies the log aside itself is the only copier while it lives: the store's commits
 // post none meanwhile (they still copy the log at the usual size), and post again once it ends.
 TEST_F(CommitLogCheckpointsTest, NoCopyIsPostedWhileARunCopiesTheLogItself) {
