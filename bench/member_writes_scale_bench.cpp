@@ -30,6 +30,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_list_filters.h"
+#include "core/database/sqlite/pragma_integer.h"
 
 namespace {
 
@@ -100,6 +101,14 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     state.counters["pagesPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / write;
     state.counters["pagesReadPerWrite"] = misses / write;
     state.counters["pagesWrittenPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writtenBefore) / write;
+    // The most pages the log held over the writes: its file is reused, never shrunk, while the
+    // store is open.
+    const auto pageSize = store.withConnection(
+        [](shelvora::sqlite::Connection& db) { return shelvora::sqlite::pragmaInteger(db, "page_size"); });
+    const auto logFile = std::filesystem::path(copy.file().string() + "-wal");
+    std::error_code missing;
+    const auto logBytes = std::filesystem::file_size(logFile, missing);
+    state.counters["logPagesAtMost"] = missing ? 0.0 : static_cast<double>(logBytes) / static_cast<double>(pageSize + 24);
     if (pageMap != nullptr) {
         // The folder keeps the store too (a second name of the copy's file).
         const std::filesystem::path folder = pageMap;
@@ -110,6 +119,8 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+// Creates back to back for as long as the log takes to be copied many times over (logPagesAtMost).
+BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The member type all 200,000 members hold renamed in the settings (Student/STU and Pupil/PUP in
 // turn), then the members list searched in all fields. Reported: the rename's call ("renameMs");
