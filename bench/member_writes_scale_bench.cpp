@@ -1,6 +1,7 @@
 // One member written by hand in an organization of 200,000 imported members whose dashboard was
 // read once (the member tallies' triggers in place), never analysed: Arg 0 a create (automatic Member ID,
-// generated e-mail, registration fee), 1 a status change, 2 a delete. Goal: each within 5 ms
+// generated e-mail, registration fee), 1 a status change, 2 a delete, 3 an edit (renamed, its e-mail
+// and Member ID kept, so their uniqueness is checked against every other member). Goal: each within 5 ms
 // ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes,
 // and the thread's user and system time per write. With SHELVORA_BENCH_PAGE_MAP=<folder> the
 // pages the writes' commits put in the log are left there with the store, for
@@ -70,6 +71,22 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     for (auto _ : state) {
         ++write;
         const std::string& member = spread.at(static_cast<std::size_t>(write - 1) % spread.size());
+        // An edit keeps the member's e-mail and Member ID (read before the clock starts) and renames it.
+        MemberWritesJson edit;
+        if (state.range(0) == 3) {
+            store.withConnection([&](shelvora::sqlite::Connection& db) {
+                const auto row = db.queryOne("SELECT email, library_card_number FROM members WHERE id = ?", {member});
+                const auto field = [](const char* key, const MemberWritesJson& value) {
+                    return MemberWritesJson{{"field_key", key}, {"value", value}};
+                };
+                edit = {{"member_type_id", "type-1"},
+                        {"membership_plan_id", "plan-1"},
+                        {"library_ids", MemberWritesJson::array({"lib-1"})},
+                        {"field_values", MemberWritesJson::array({field("full_name", "Rahim Uddin " + std::to_string(write)),
+                                                                  field("email", row->at("email")),
+                                                                  field("library_card_number", row->at("library_card_number"))})}};
+            });
+        }
         const auto started = std::chrono::steady_clock::now();
         switch (state.range(0)) {
         case 0:
@@ -82,6 +99,7 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
                  {"financial_collection", {{"library_id", "lib-1"}}}}));
             break;
         case 1: benchmark::DoNotOptimize(store.members().updateMemberStatusRow(member, "inactive")); break;
+        case 3: benchmark::DoNotOptimize(store.members().updateMemberRow(member, edit)); break;
         default: store.members().deleteMemberRow(member); break;
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -118,7 +136,7 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
         std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
     }
 }
-BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(30);
 // Creates back to back for as long as the log takes to be copied many times over (logPagesAtMost).
 BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
 
