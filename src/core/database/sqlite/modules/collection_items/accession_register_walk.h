@@ -21,7 +21,7 @@ class SqliteDatabase;
 namespace shelvora::collection {
 
 // Index entries per range: a few tens of milliseconds of the search's tests on each.
-inline constexpr long long kRegisterEntriesPerRead = 2048;
+inline constexpr long long kRegisterEntriesPerRead = 1024;
 
 struct RegisterWalk {
     std::int64_t total = 0;

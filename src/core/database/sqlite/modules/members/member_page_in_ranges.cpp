@@ -136,4 +136,63 @@ long long memberCountInRanges(SqliteDatabase& database, const MemberSql& stateme
     return total;
 }
 
+std::optional<std::string> memberCountInLinkRangesLibrary(MemberScope& scope, const MemberListFilters& filters,
+                                                          bool useFts) {
+    if (useFts || memberSearchNeedle(filters.search).empty() ||
+        normalizedMemberSearchField(filters.searchField) != "phone" ||
+        !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) {
+        return std::nullopt;
+    }
+    const std::string library = trim(filters.libraryId);
+    if (!library.empty() && library != "all") {
+        scope.database.requireCurrentActorLibraryAccess({library});
+        return library;
+    }
+    const auto libraries = scope.database.currentActorLibraryIds();
+    if (libraries && libraries->size() == 1) return libraries->front();
+    return std::nullopt;
+}
+
+MemberSql memberCountBesideLinksStatement(MemberScope& scope, const MemberListFilters& filters) {
+    MemberSql statement{"SELECT COUNT(*) AS count FROM members m ", {}};
+    const auto where = memberListWhere(scope, filters, true, MemberLinksPlan::EveryMemberLinked);
+    statement.text += where.text;
+    statement.args.insert(statement.args.end(), where.args.begin(), where.args.end());
+    return statement;
+}
+
+long long memberCountInLinkRanges(SqliteDatabase& database, const MemberSql& statement, const std::string& organization,
+                                  const std::string& library, long long entriesPerRead) {
+    const std::string links = " FROM member_libraries scoped_ml INDEXED BY idx_member_libraries_tenant_library_member "
+                              "WHERE scoped_ml.tenant_id = ? AND scoped_ml.library_id = ?";
+    const std::string after = " AND scoped_ml.member_id > ?";
+    const std::string upTo = " AND scoped_ml.member_id <= ?";
+    std::optional<sqlite::Value> from;  // the last link read; none at the start
+    long long total = 0;
+    for (bool more = true; more;) {
+        database.withConnection([&](sqlite::Connection& db) {
+            sqlite::Params bounds{organization, library};
+            if (from) bounds.push_back(*from);
+            sqlite::Params endArgs = bounds;
+            endArgs.emplace_back(std::max(1LL, entriesPerRead) - 1);
+            auto end = db.queryValue("SELECT scoped_ml.member_id" + links + (from ? after : std::string()) +
+                                         " ORDER BY scoped_ml.member_id LIMIT 1 OFFSET ?",
+                                     endArgs);
+            if (end && end->isNull()) end.reset();
+            if (end) bounds.push_back(*end);
+            sqlite::Params args = statement.args;
+            args.insert(args.end(), bounds.begin(), bounds.end());
+            const auto counted = db.queryValue(statement.text + " AND m.id IN (SELECT scoped_ml.member_id" + links +
+                                                   (from ? after : std::string()) + (end ? upTo : std::string()) + ")",
+                                               args);
+            if (counted) {
+                if (const auto* number = std::get_if<std::int64_t>(&counted->storage())) total += *number;
+            }
+            more = end.has_value();
+            from = std::move(end);
+        });
+    }
+    return total;
+}
+
 }  // namespace shelvora::members
