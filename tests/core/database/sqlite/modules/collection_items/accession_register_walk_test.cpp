@@ -169,13 +169,8 @@ TEST_F(RegisterShortTermTest, TheWalksReadsFollowTheRegisterOrderByLibrary) {
         }
         testing::keepStatementsNaming(statements, {"idx_copies_register_order"});
         ASSERT_GE(statements.size(), 3U);
-        std::vector<std::string> faults, steps;
-        for (const char* kind : {"SCAN ", "SEARCH "}) {
-            testing::forEachPlanStep(store(), statements, {"copies", "library_catalogs", "catalogs"}, kind,
-                                     [&](sqlite::Connection&, const std::string& step, const std::string&) {
-                                         steps.push_back(step);
-                                     });
-        }
+        std::vector<std::string> faults;
+        const auto steps = testing::readSteps(store(), statements, {"copies", "library_catalogs", "catalogs"});
         for (const auto& step : steps) {
             // A range's statements bound it on the index; the first range and the libraries' steps
             // begin at the library's (or organization's) first entry.
@@ -201,11 +196,7 @@ TEST_F(RegisterShortTermTest, TheWalksReadsFollowTheRegisterOrderByLibrary) {
     }
     testing::keepStatementsNaming(statements, {"COUNT(*)"});
     ASSERT_GE(statements.size(), 3U);
-    std::vector<std::string> ranged;
-    testing::forEachPlanStep(store(), {statements[1]}, {"copies"}, "SEARCH ",
-                             [&](sqlite::Connection&, const std::string& step, const std::string&) {
-                                 ranged.push_back(step);
-                             });
+    const auto ranged = testing::readSteps(store(), {statements[1]}, {"copies"});
     ASSERT_FALSE(ranged.empty());
     EXPECT_NE(ranged[0].find("(tenant_id=? AND library_id=? AND (accession_number,id)>(?,?) AND (accession_number,id)<(?,?))"),
               std::string::npos)
