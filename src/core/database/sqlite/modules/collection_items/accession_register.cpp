@@ -24,6 +24,9 @@ namespace shelvora::collection {
 namespace {
 
 constexpr int kRegisterLimit = 100;
+// Past this depth the copies a walked page is ordered from (up to this many a library) would be
+// too many to sort in one short read.
+constexpr std::int64_t kMostWalkedPageCopies = 1000;
 
 // The newest row of a copy's history table, matched by id or by uuid: two indexed lookups whose
 // union is ordered, where an OR of the two would read the whole table for every copy.
@@ -492,30 +495,34 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                     {"total", total},            {"matched", total},
                     {"limit", limit},            {"offset", offset}};
     };
+    std::optional<RegisterWalk> walk;
     if (unnarrowed && defaultOrder && !request.includeBlank && !conditions.copiesByRowid) {
         // Counted range by range of each library's register order, which also yields the few
-        // copies the page is ordered from.
+        // copies a page near the start is ordered from; a deeper page is read as before.
         std::optional<std::vector<std::string>> walked;
         if (!libraryId.empty() && libraryId != "all") {
             walked = std::vector<std::string>{libraryId};
         } else {
             walked = _database.currentActorLibraryIds();
         }
-        const auto walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc,
-                                               static_cast<std::int64_t>(offset) + limit);
-        return _database.withConnection([&](sqlite::Connection& db) {
-            Json items = Json::array();
-            for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins +
-                                                " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order +
-                                                " LIMIT ? OFFSET ?",
-                                            {Json(walk.pageCandidates).dump(), limit, offset})) {
-                items.push_back(serializeAccessionRegisterRow(row));
-            }
-            return answer(std::move(items), walk.total);
-        });
+        const std::int64_t needed = static_cast<std::int64_t>(offset) + limit;
+        const bool nearTheStart = needed <= kMostWalkedPageCopies;
+        walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc, nearTheStart ? needed : 0);
+        if (nearTheStart) {
+            return _database.withConnection([&](sqlite::Connection& db) {
+                Json items = Json::array();
+                for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins +
+                                                    " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order +
+                                                    " LIMIT ? OFFSET ?",
+                                                {Json(walk->pageCandidates).dump(), limit, offset})) {
+                    items.push_back(serializeAccessionRegisterRow(row));
+                }
+                return answer(std::move(items), walk->total);
+            });
+        }
     }
     return _database.withConnection([&](sqlite::Connection& db) {
-        const std::int64_t total = _count.count(db, conditions);
+        const std::int64_t total = walk ? walk->total : _count.count(db, conditions);
         sqlite::Params pageArgs = copyArgs;
         Json items = Json::array();
         // The page's copies are chosen first and only they get their columns and history look-ups,

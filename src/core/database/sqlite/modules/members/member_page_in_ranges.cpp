@@ -103,6 +103,11 @@ std::vector<std::string> memberPageIdsInRanges(SqliteDatabase& database, const M
 
 bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     if (useFts || memberSearchNeedle(filters.search).empty()) return false;
+    // A library limit first: its count is read otherwise, and the needle's test reads pages.
+    const std::string library = trim(filters.libraryId);
+    if (!library.empty() && library != "all") return false;
+    const auto libraries = scope.database.currentActorLibraryIds();
+    if (libraries && !libraries->empty()) return false;
     const std::string field = normalizedMemberSearchField(filters.searchField);
     const bool swapsWaiting = scope.nameSwaps != nullptr && !scope.nameSwaps->empty();
     // A phone in many members is tested on each member's row, read range by range as well.
@@ -110,10 +115,6 @@ bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& fil
                       : field != "phone" || !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) {
         return false;
     }
-    const std::string library = trim(filters.libraryId);
-    if (!library.empty() && library != "all") return false;
-    const auto libraries = scope.database.currentActorLibraryIds();
-    if (libraries && !libraries->empty()) return false;
     // A missing creation time or id falls outside every range.
     return !scope.db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND created_at IS NULL LIMIT 1",
                               {scope.organization}) &&
@@ -139,18 +140,18 @@ long long memberCountInRanges(SqliteDatabase& database, const MemberSql& stateme
 std::optional<std::string> memberCountInLinkRangesLibrary(MemberScope& scope, const MemberListFilters& filters,
                                                           bool useFts) {
     if (useFts || memberSearchNeedle(filters.search).empty() ||
-        normalizedMemberSearchField(filters.searchField) != "phone" ||
-        !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) {
+        normalizedMemberSearchField(filters.searchField) != "phone") {
         return std::nullopt;
     }
-    const std::string library = trim(filters.libraryId);
-    if (!library.empty() && library != "all") {
-        scope.database.requireCurrentActorLibraryAccess({library});
-        return library;
+    std::optional<std::string> library;
+    if (const std::string chosen = trim(filters.libraryId); !chosen.empty() && chosen != "all") {
+        scope.database.requireCurrentActorLibraryAccess({chosen});
+        library = chosen;
+    } else if (const auto libraries = scope.database.currentActorLibraryIds(); libraries && libraries->size() == 1) {
+        library = libraries->front();
     }
-    const auto libraries = scope.database.currentActorLibraryIds();
-    if (libraries && libraries->size() == 1) return libraries->front();
-    return std::nullopt;
+    if (!library || !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) return std::nullopt;
+    return library;
 }
 
 MemberSql memberCountBesideLinksStatement(MemberScope& scope, const MemberListFilters& filters) {

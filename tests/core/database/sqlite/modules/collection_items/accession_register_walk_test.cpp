@@ -76,7 +76,7 @@ protected:
 };
 
 // Each short term gives the page and total the one query gives, in both directions, at several
-// depths: a number or title part in many copies, letter case, a literal "%" or "_", a vendor and a
+// depths (a deep one read as one query, counted in ranges): a number or title part in many copies, letter case, a literal "%" or "_", a vendor and a
 // supplier its holding's defaults keep, a term nothing holds, one library and a librarian of one.
 TEST_F(RegisterShortTermTest, AShortTermsPageAndCountAreThoseOfOneRead) {
     ASSERT_EQ(read(asking("", "", "")).second, readAtOnce(asking("", "", "")).second);
@@ -89,7 +89,7 @@ TEST_F(RegisterShortTermTest, AShortTermsPageAndCountAreThoseOfOneRead) {
     };
     for (const auto& c : cases) {
         for (const bool ascending : {true, false}) {
-            for (const int offset : {0, 2, 9}) {
+            for (const int offset : {0, 2, 9, 997}) {
                 auto asked = asking(c.term, c.field, c.library);
                 asked.sortAsc = ascending;
                 asked.offset = offset;
