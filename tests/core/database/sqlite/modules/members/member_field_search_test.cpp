@@ -569,6 +569,48 @@ TEST_F(MemberFieldSearchTest, ACommonPhoneInOneLibraryIsCountedInRangesOfItsLink
     }));
 }
 
+// A page of a phone search in a library of few members is read from its links, whether the needle
+// is common or not and even when none of them holds it (a walk of the creation order went to the
+// end), and is the slice of the whole list the plain query gives.
+TEST_F(MemberFieldSearchTest, APhonePageOfASmallLibraryIsReadFromItsLinks) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, created_at) SELECT 'bulk-' "
+         "|| i, ?, 'bulk-user-' || i, 'type-1', 'plan-1', 'Member ' || i, 'm' || i || '@bulk.test', CASE WHEN i % 2 = "
+         "0 THEN 'Tel-' || i END, printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
+         {kOrg});
+    addLibrary("lib-3", kOrg, "Annex", "2025-01-04T00:00:00.000Z");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml3-' || id, tenant_id, id, "
+         "'lib-3' FROM members WHERE id IN ('bulk-1', 'bulk-3', 'bulk-5') OR (id LIKE 'bulk-%' AND CAST(substr(id, 6) AS "
+         "INTEGER) BETWEEN 20 AND 60)");
+    for (const auto& [needle, mode] : {std::pair{"tel-", "contains"}, std::pair{"TEL-3", "starts_with"},
+                                       std::pair{"el-99", "contains"}, std::pair{"Tel-2400", "contains"}}) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(needle) + (ascending ? " up" : " down"));
+            MemberListFilters filters;
+            filters.search = needle;
+            filters.searchField = "phone";
+            filters.searchMatch = mode;
+            filters.libraryId = "lib-3";
+            MemberListPage whole;
+            whole.sortAsc = ascending;
+            const auto all = members().getMemberRows(std::nullopt, filters, whole);
+            for (const long long offset : {0LL, 5LL}) {
+                MemberListPage page = whole;
+                page.limit = 7;
+                page.offset = offset;
+                const auto rows = members().getMemberRows(std::nullopt, filters, page);
+                const auto from = std::min<std::size_t>(all.size(), static_cast<std::size_t>(offset));
+                EXPECT_EQ(rows, std::vector<Json>(all.begin() + from, all.begin() + std::min(all.size(), from + 7)));
+                const std::string statement = store().withConnection([&](sqlite::Connection& db) {
+                    members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+                    return members::memberRowsStatement(scope, filters, page, false).text;
+                });
+                EXPECT_NE(statement.find("FROM (SELECT DISTINCT scoped_ml.member_id"), std::string::npos) << statement;
+            }
+        }
+    }
+}
+
 // A count walked range by range of the name's sort index: the same as one read, whatever the
 // range's size, with runs of one name across a cut, empty and missing names, and letter case.
 TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {
