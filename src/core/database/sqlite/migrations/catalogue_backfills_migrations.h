@@ -35,4 +35,5 @@
     MIGRATION(RecordAndCopySideTableIndexesMigration) \
     MIGRATION(HoldingIsbnOverrideIndexesMigration) \
     MIGRATION(HoldingAcquisitionValuesMigration) \
-    MIGRATION(CollectionCountTallyShownMigration)
+    MIGRATION(CollectionCountTallyShownMigration) \
+    MIGRATION(HoldingAcquisitionValueTextsMigration)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_walk.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
@@ -23,6 +24,9 @@ namespace shelvora::collection {
 namespace {
 
 constexpr int kRegisterLimit = 100;
+// Past this depth the copies a walked page is ordered from (up to this many a library) would be
+// too many to sort in one short read.
+constexpr std::int64_t kMostWalkedPageCopies = 1000;
 
 // The newest row of a copy's history table, matched by id or by uuid: two indexed lookups whose
 // union is ordered, where an OR of the two would read the whole table for every copy.
@@ -366,6 +370,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     }
 
     const auto search = trim(boundedSearchText(trimmedOr(request.search)));
+    // A search the text indexes cannot narrow (a term too short for trigrams) tests every copy.
+    bool unnarrowed = false;
     if (!search.empty()) {
         const auto field = trimmedOr(request.searchField);
         std::vector<std::string> columns;
@@ -430,7 +436,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                     auto candidates =
                         everyField ? everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)
                                    : acquisitionFieldCandidates(db, tenantId, search, test, argument, defaultsHold);
-                    if (!candidates) return;
+                    if (!candidates) {
+                        unnarrowed = true;
+                        return;
+                    }
                     if (!libraries.empty()) {
                         auto own = copyValuesMatching(tenantId, libraries, argument);
                         candidates->sql += " UNION ALL " + own.sql;
@@ -469,6 +478,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     else if (key == "createdAt") order = "cp.created_at" + direction;
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
     else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
+    const bool defaultOrder = key != "title" && key != "library" && key != "shelfLocation" && key != "status" &&
+                              key != "materialType" && key != "createdAt" && key != "lastTransaction";
     const bool orderReadsHistory = key == "lastTransaction";
     const bool orderReadsHolding = key == "title" || key == "materialType" || orderReadsHistory;
     const bool orderReadsLibrary = key == "library";
@@ -479,8 +490,39 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     listed.emplace_back("lc.deleted_at IS NULL");
     listed.insert(listed.end(), conditions.holding.begin(), conditions.holding.end());
     const std::string where = " WHERE " + join(listed, " AND ");
+    const auto answer = [&](Json items, std::int64_t total) {
+        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
+                    {"total", total},            {"matched", total},
+                    {"limit", limit},            {"offset", offset}};
+    };
+    std::optional<RegisterWalk> walk;
+    if (unnarrowed && defaultOrder && !request.includeBlank && !conditions.copiesByRowid) {
+        // Counted range by range of each library's register order, which also yields the few
+        // copies a page near the start is ordered from; a deeper page is read as before.
+        std::optional<std::vector<std::string>> walked;
+        if (!libraryId.empty() && libraryId != "all") {
+            walked = std::vector<std::string>{libraryId};
+        } else {
+            walked = _database.currentActorLibraryIds();
+        }
+        const std::int64_t needed = static_cast<std::int64_t>(offset) + limit;
+        const bool nearTheStart = needed <= kMostWalkedPageCopies;
+        walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc, nearTheStart ? needed : 0);
+        if (nearTheStart) {
+            return _database.withConnection([&](sqlite::Connection& db) {
+                Json items = Json::array();
+                for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins +
+                                                    " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order +
+                                                    " LIMIT ? OFFSET ?",
+                                                {Json(walk->pageCandidates).dump(), limit, offset})) {
+                    items.push_back(serializeAccessionRegisterRow(row));
+                }
+                return answer(std::move(items), walk->total);
+            });
+        }
+    }
     return _database.withConnection([&](sqlite::Connection& db) {
-        const std::int64_t total = _count.count(db, conditions);
+        const std::int64_t total = walk ? walk->total : _count.count(db, conditions);
         sqlite::Params pageArgs = copyArgs;
         Json items = Json::array();
         // The page's copies are chosen first and only they get their columns and history look-ups,
@@ -518,9 +560,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         for (const auto& row : db.query(pageSql, pageArgs)) {
             items.push_back(serializeAccessionRegisterRow(row));
         }
-        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
-                    {"total", total},            {"matched", total},
-                    {"limit", limit},            {"offset", offset}};
+        return answer(std::move(items), total);
     });
 }
 
