@@ -34,4 +34,5 @@
     MIGRATION(SearchRowsFieldsHeldOtherwiseMigration) \
     MIGRATION(RecordAndCopySideTableIndexesMigration) \
     MIGRATION(HoldingIsbnOverrideIndexesMigration) \
-    MIGRATION(HoldingAcquisitionValuesMigration)
+    MIGRATION(HoldingAcquisitionValuesMigration) \
+    MIGRATION(CopyRegisterStatusIndexMigration)
