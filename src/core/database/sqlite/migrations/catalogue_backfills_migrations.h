@@ -35,4 +35,6 @@
     MIGRATION(RecordAndCopySideTableIndexesMigration) \
     MIGRATION(HoldingIsbnOverrideIndexesMigration) \
     MIGRATION(HoldingAcquisitionValuesMigration) \
+    MIGRATION(CollectionCountTallyShownMigration) \
+    MIGRATION(HoldingAcquisitionValueTextsMigration) \
     MIGRATION(CopyRegisterStatusIndexMigration)

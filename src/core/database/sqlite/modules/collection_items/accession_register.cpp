@@ -7,6 +7,7 @@
 
 #include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_walk.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
@@ -29,6 +30,9 @@ constexpr int kRegisterLimit = 100;
 // Up to this many copies of a filtered status are read on the status index and sorted; more are
 // found walking the register's order, where one copy in (copies / this) passes.
 constexpr std::int64_t kSortedStatusCopies = 5000;
+// Past this depth the copies a walked page is ordered from (up to this many a library) would be
+// too many to sort in one short read.
+constexpr std::int64_t kMostWalkedPageCopies = 1000;
 
 // The newest row of a copy's history table, matched by id or by uuid: two indexed lookups whose
 // union is ordered, where an OR of the two would read the whole table for every copy.
@@ -314,6 +318,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     }
     // The conditions so far only say whose and which copies are listed; any further one filters.
     const std::size_t scopeConditions = conditions.copy.size();
+    const std::size_t scopeArgCount = copyArgs.size();
     if (isText(request.materialType)) {
         conditions.addHolding("lc.material_type_key = ?");
         holdingArgs.emplace_back(*request.materialType);
@@ -376,6 +381,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     }
 
     const auto search = trim(boundedSearchText(trimmedOr(request.search)));
+    // A search the text indexes cannot narrow (a term too short for trigrams) tests every copy.
+    bool unnarrowed = false;
     if (!search.empty()) {
         const auto field = trimmedOr(request.searchField);
         std::vector<std::string> columns;
@@ -440,7 +447,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                     auto candidates =
                         everyField ? everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)
                                    : acquisitionFieldCandidates(db, tenantId, search, test, argument, defaultsHold);
-                    if (!candidates) return;
+                    if (!candidates) {
+                        unnarrowed = true;
+                        return;
+                    }
                     if (!libraries.empty()) {
                         auto own = copyValuesMatching(tenantId, libraries, argument);
                         candidates->sql += " UNION ALL " + own.sql;
@@ -479,6 +489,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     else if (key == "createdAt") order = "cp.created_at" + direction;
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
     else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
+    const bool defaultOrder = key != "title" && key != "library" && key != "shelfLocation" && key != "status" &&
+                              key != "materialType" && key != "createdAt" && key != "lastTransaction";
     const bool orderReadsHistory = key == "lastTransaction";
     const bool orderReadsHolding = key == "title" || key == "materialType" || orderReadsHistory;
     const bool orderReadsLibrary = key == "library";
@@ -490,29 +502,81 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     const bool unfiltered = conditions.copy.size() == scopeConditions && conditions.holding.empty() &&
                             !conditions.copiesByRowid;
     const bool numberedOnly = !request.includeBlank;
-    return _database.withConnection([&](sqlite::Connection& db) {
-        const auto answer = [&](Json items, std::int64_t total) {
-            return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
-                        {"total", total},            {"matched", total},
-                        {"limit", limit},            {"offset", offset}};
-        };
-        const auto indexed = [&](const char* name) { return db.schemaObjectExists("index", name); };
-        // A status filter names the stored forms of the status, so that its copies are read on the
-        // status index; with none stored, nothing is listed and nothing more is read.
-        std::optional<std::size_t> statusForms;
-        if (statusFilter && numberedOnly && !conditions.copiesByRowid && indexed(kRegisterStatusIndex)) {
+    const auto answer = [&](Json items, std::int64_t total) {
+        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
+                    {"total", total},            {"matched", total},
+                    {"limit", limit},            {"offset", offset}};
+    };
+    // A search no index narrows, in the default order, is counted range by range of the register
+    // order (accession_register_walk.h) rather than in one long read.
+    const bool walkable = unnarrowed && defaultOrder && numberedOnly && !conditions.copiesByRowid;
+    // A status filter names the stored forms of the status, so that its copies are read on the
+    // status index; with none stored, nothing is listed and nothing more is read. With a search
+    // to be walked, the status index is read only when it leaves few copies to test: a common
+    // status would have every one of its copies tested in one read.
+    std::optional<std::size_t> statusForms;
+    if (statusFilter && numberedOnly && !conditions.copiesByRowid) {
+        const bool noneStored = _database.withConnection([&](sqlite::Connection& db) {
+            if (!db.schemaObjectExists("index", kRegisterStatusIndex)) return false;
             const auto forms = storedStatusForms(db, tenantId, *statusFilter);
-            if (forms.empty()) return answer(Json::array(), 0);
+            if (forms.empty()) return true;
             std::string in = "cp.status IN (";
+            sqlite::Params formArgs;
             for (std::size_t i = 0; i < forms.size(); ++i) {
                 in += i == 0 ? "?" : ", ?";
-                copyArgs.emplace_back(forms[i]);
+                formArgs.emplace_back(forms[i]);
             }
+            in += ")";
+            if (walkable) {
+                // Whose copies are listed and the status, all on the index, up to one past the bound.
+                std::vector<std::string> scope(conditions.copy.begin(), conditions.copy.begin() + scopeConditions);
+                scope.push_back(in);
+                sqlite::Params scopeArgs(copyArgs.begin(), copyArgs.begin() + scopeArgCount);
+                scopeArgs.insert(scopeArgs.end(), formArgs.begin(), formArgs.end());
+                scopeArgs.emplace_back(kSortedStatusCopies + 1);
+                const auto few = db.queryValue(std::string("SELECT COUNT(*) FROM (SELECT 1 FROM copies cp INDEXED BY ") +
+                                                   kRegisterStatusIndex + " WHERE " + join(scope, " AND ") + " LIMIT ?)",
+                                               scopeArgs);
+                const Json counted = few ? few->toJson() : Json();
+                if (!counted.is_number_integer() || counted.get<std::int64_t>() > kSortedStatusCopies) return false;
+            }
+            copyArgs.insert(copyArgs.end(), formArgs.begin(), formArgs.end());
             statusForms = conditions.copy.size();
-            conditions.addCopy(in + ")");
+            conditions.addCopy(in);
             conditions.copiesIndex = kRegisterStatusIndex;
+            return false;
+        });
+        if (noneStored) return answer(Json::array(), 0);
+    }
+    std::optional<RegisterWalk> walk;
+    if (walkable && !statusForms) {
+        // Counted range by range of each library's register order, which also yields the few
+        // copies a page near the start is ordered from; a deeper page is read as before.
+        std::optional<std::vector<std::string>> walked;
+        if (!libraryId.empty() && libraryId != "all") {
+            walked = std::vector<std::string>{libraryId};
+        } else {
+            walked = _database.currentActorLibraryIds();
         }
-        const std::int64_t total = _count.count(db, conditions);
+        const std::int64_t needed = static_cast<std::int64_t>(offset) + limit;
+        const bool nearTheStart = needed <= kMostWalkedPageCopies;
+        walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc, nearTheStart ? needed : 0);
+        if (nearTheStart) {
+            return _database.withConnection([&](sqlite::Connection& db) {
+                Json items = Json::array();
+                for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins +
+                                                    " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order +
+                                                    " LIMIT ? OFFSET ?",
+                                                {Json(walk->pageCandidates).dump(), limit, offset})) {
+                    items.push_back(serializeAccessionRegisterRow(row));
+                }
+                return answer(std::move(items), walk->total);
+            });
+        }
+    }
+    return _database.withConnection([&](sqlite::Connection& db) {
+        const auto indexed = [&](const char* name) { return db.schemaObjectExists("index", name); };
+        const std::int64_t total = walk ? walk->total : _count.count(db, conditions);
         if (statusForms && total > kSortedStatusCopies) {
             // Many copies have the status: walking the register's order finds a page soon, where
             // sorting them all would not; the forms stay as a test only.
