@@ -36,4 +36,5 @@
     MIGRATION(HoldingIsbnOverrideIndexesMigration) \
     MIGRATION(HoldingAcquisitionValuesMigration) \
     MIGRATION(CollectionCountTallyShownMigration) \
-    MIGRATION(HoldingAcquisitionValueTextsMigration)
+    MIGRATION(HoldingAcquisitionValueTextsMigration) \
+    MIGRATION(CopyRegisterStatusIndexMigration)

@@ -108,6 +108,52 @@ TEST_F(RegisterShortTermTest, AShortTermsPageAndCountAreThoseOfOneRead) {
     }
 }
 
+// A status filter with a short term: a status few copies have is read on the status index and its
+// copies sorted, one many have is walked in ranges as without it, and one no copy has answers at
+// once. Each gives the one query's page and total, with statuses stored in other letter cases.
+TEST_F(RegisterShortTermTest, AStatusFilterWithAShortTermGivesTheOneReadsAnswer) {
+    exec("UPDATE copies SET status = 'Lost' WHERE accession_number IN ('ab-7', 'F1-2')");
+    exec("UPDATE copies SET status = 'lost' WHERE accession_number = 'B-13'");
+    // More copies of one status than are sorted in one read.
+    exec("INSERT INTO copies (id, copy_uuid, tenant_id, library_id, library_catalog_id, accession_number, status, "
+         "created_at, updated_at) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5100) "
+         "SELECT 'bulk-' || i, 'bulk-u-' || i, tenant_id, library_id, library_catalog_id, 'K-' || i, 'Shelved', "
+         "created_at, updated_at FROM n, copies WHERE copies.accession_number = 'B-11'");
+    const struct {
+        std::string status;
+        bool walked;
+    } statuses[] = {{"LOST", false}, {"shelved", true}, {"withdrawn", false}};
+    for (const auto& s : statuses) {
+        for (const char* term : {"ab", "1", "-7", "zq"}) {
+            for (const int offset : {0, 3, 1200}) {
+                auto asked = asking(term, "", "");
+                asked.status = s.status;
+                asked.offset = offset;
+                asked.limit = 4;
+                SCOPED_TRACE(s.status + " " + term + " from " + std::to_string(offset));
+                std::vector<std::string> statements;
+                {
+                    const testing::StatementTrace recorded(store());
+                    EXPECT_EQ(read(asked), readAtOnce(asked));
+                    statements = recorded.statements();
+                }
+                if (offset != 0) continue;
+                bool walked = false;
+                for (const auto& sql : statements) {
+                    walked = walked || sql.find("INDEXED BY idx_copies_register_order") != std::string::npos;
+                }
+                EXPECT_EQ(walked, s.walked);
+            }
+        }
+    }
+    auto none = asking("ab", "", "");
+    none.status = "withdrawn";
+    EXPECT_EQ(read(none).second, 0);
+    auto few = asking("ab", "", "");
+    few.status = "lost";
+    EXPECT_EQ(read(few).second, 2);
+}
+
 // Walked in ranges of any size (one entry, a few, past a run of equal numbers, all at once), the
 // total and the copies a page is taken from give the one query's answer.
 TEST_F(RegisterShortTermTest, AnyRangeSizeGivesTheSameCountAndPage) {
