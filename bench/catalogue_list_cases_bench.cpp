@@ -44,6 +44,9 @@ struct CatalogueListCopy : bench::BenchStoreCopy {
             sqlite::Transaction numbering(db);
             db.execute("UPDATE copies SET accession_number = printf('A-%07d', rowid) WHERE accession_number IS NULL");
             db.execute("UPDATE copies SET shelf_location = 'S-' || (rowid % 500) WHERE shelf_location IS NULL");
+            // The store was seeded set-based: its holdings' copy summaries and search rows are
+            // written here as an import leaves them.
+            bench::refreshHoldingSummaries(db);
             numbering.commit();
         });
         flushToDisk();

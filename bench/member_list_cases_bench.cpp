@@ -156,6 +156,14 @@ const std::vector<ListCase>& memberListCases(const KnownMember& known) {
         list.push_back({"e-mail column: 'gmail' (60)", searchFor("gmail", "email")});
         list.push_back({"e-mail column: '@example.org' (every imported)", searchFor("@example.org", "email")});
         list.push_back({"e-mail column: a full address of the 60", searchFor("farida.yasmin17@gmail.com", "email")});
+        // The same common phone prefix in one library: the library of every imported member, and
+        // the library of the 60.
+        for (const auto& [library, name] : {std::pair{"lib-1", "phone column: '1711' in library Main"},
+                                            std::pair{"lib-2", "phone column: '1711' in library Branch"}}) {
+            Filters inLibrary = searchFor("1711", "phone");
+            inLibrary.libraryId = library;
+            list.push_back({name, inLibrary});
+        }
         return list;
     }();
     return cases;
@@ -226,6 +234,6 @@ void BM_MemberListCase(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
     state.SetLabel(listCase.name);
 }
-BENCHMARK(BM_MemberListCase)->DenseRange(0, 52)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_MemberListCase)->DenseRange(0, 54)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // One member written by hand in an organization of 200,000 imported members whose dashboard was
 // read once (the member tallies' triggers in place), never analysed: Arg 0 a create (automatic Member ID,
-// generated e-mail, registration fee), 1 a status change, 2 a delete. Goal: each within 5 ms
+// generated e-mail, registration fee), 1 a status change, 2 a delete, 3 an edit (renamed, its e-mail
+// and Member ID kept, so their uniqueness is checked against every other member). Goal: each within 5 ms
 // ("msPerWrite"); reports the pages each write asks of the cache, reads from the file and writes,
 // and the thread's user and system time per write. With SHELVORA_BENCH_PAGE_MAP=<folder> the
 // pages the writes' commits put in the log are left there with the store, for
@@ -30,6 +31,7 @@
 #include "core/database/sqlite/modules/member_module.h"
 #include "core/database/sqlite/modules/member_type_module.h"
 #include "core/database/sqlite/modules/members/member_list_filters.h"
+#include "core/database/sqlite/pragma_integer.h"
 
 namespace {
 
@@ -69,6 +71,22 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     for (auto _ : state) {
         ++write;
         const std::string& member = spread.at(static_cast<std::size_t>(write - 1) % spread.size());
+        // An edit keeps the member's e-mail and Member ID (read before the clock starts) and renames it.
+        MemberWritesJson edit;
+        if (state.range(0) == 3) {
+            store.withConnection([&](shelvora::sqlite::Connection& db) {
+                const auto row = db.queryOne("SELECT email, library_card_number FROM members WHERE id = ?", {member});
+                const auto field = [](const char* key, const MemberWritesJson& value) {
+                    return MemberWritesJson{{"field_key", key}, {"value", value}};
+                };
+                edit = {{"member_type_id", "type-1"},
+                        {"membership_plan_id", "plan-1"},
+                        {"library_ids", MemberWritesJson::array({"lib-1"})},
+                        {"field_values", MemberWritesJson::array({field("full_name", "Rahim Uddin " + std::to_string(write)),
+                                                                  field("email", row->at("email")),
+                                                                  field("library_card_number", row->at("library_card_number"))})}};
+            });
+        }
         const auto started = std::chrono::steady_clock::now();
         switch (state.range(0)) {
         case 0:
@@ -81,6 +99,7 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
                  {"financial_collection", {{"library_id", "lib-1"}}}}));
             break;
         case 1: benchmark::DoNotOptimize(store.members().updateMemberStatusRow(member, "inactive")); break;
+        case 3: benchmark::DoNotOptimize(store.members().updateMemberRow(member, edit)); break;
         default: store.members().deleteMemberRow(member); break;
         }
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
@@ -100,6 +119,14 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
     state.counters["pagesPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_HIT) - hitsBefore + misses) / write;
     state.counters["pagesReadPerWrite"] = misses / write;
     state.counters["pagesWrittenPerWrite"] = (pages(SQLITE_DBSTATUS_CACHE_WRITE) - writtenBefore) / write;
+    // The most pages the log held over the writes: its file is reused, never shrunk, while the
+    // store is open.
+    const auto pageSize = store.withConnection(
+        [](shelvora::sqlite::Connection& db) { return shelvora::sqlite::pragmaInteger(db, "page_size"); });
+    const auto logFile = std::filesystem::path(copy.file().string() + "-wal");
+    std::error_code missing;
+    const auto logBytes = std::filesystem::file_size(logFile, missing);
+    state.counters["logPagesAtMost"] = missing ? 0.0 : static_cast<double>(logBytes) / static_cast<double>(pageSize + 24);
     if (pageMap != nullptr) {
         // The folder keeps the store too (a second name of the copy's file).
         const std::filesystem::path folder = pageMap;
@@ -109,7 +136,9 @@ void BM_OneMemberWriteAtTwoHundredThousand(benchmark::State& state) {
         std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
     }
 }
-BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(30);
+// Creates back to back for as long as the log takes to be copied many times over (logPagesAtMost).
+BENCHMARK(BM_OneMemberWriteAtTwoHundredThousand)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 // The member type all 200,000 members hold renamed in the settings (Student/STU and Pupil/PUP in
 // turn), then the members list searched in all fields. Reported: the rename's call ("renameMs");

@@ -96,4 +96,21 @@ void BM_RegisterAcquisitionFieldSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_RegisterAcquisitionFieldSearch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 
+// A contains search of two characters, which no trigram can answer, as a librarian starts typing.
+// Mode bits: 1 "12" (in many accession numbers and vendors), else "ab"; 2 the vendor field, else
+// every field; 4 one library, else the organization.
+void BM_RegisterShortTermSearch(benchmark::State& state) {
+    auto& bench = AcquisitionSearchStore::instance();
+    const auto mode = state.range(0);
+    collection::AccessionRegisterRequest request;
+    request.tenantId = kTenant;
+    request.limit = 25;
+    request.search = (mode & 1) != 0 ? "12" : "ab";
+    if ((mode & 2) != 0) request.searchField = "vendor";
+    request.searchMatch = "contains";
+    if ((mode & 4) != 0) request.libraryId = "L2";
+    bench::runRegisterSearch(state, *bench.store, request);
+}
+BENCHMARK(BM_RegisterShortTermSearch)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/database/migration_manager.h"
 #include "core/database/sqlite/backup_snapshot.h"
 #include "core/database/sqlite/checkpoint_aside_scope.h"
+#include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
@@ -166,6 +167,7 @@ SqliteDatabase::~SqliteDatabase() {
         closeStore(false);
     } catch (...) {
     }
+    sqlite::CommitLogCheckpoints::forget(*this);
 }
 
 bool SqliteDatabase::configured() {
@@ -294,6 +296,9 @@ void SqliteDatabase::closeStore(bool refreshStatistics) {
     if (pending.valid()) pending.wait();
     // The check reads the file on a connection of its own: it ends with the session.
     _wholeFileCheck.stop();
+    // The copy aside's connection closes before the store's (the store's close folds the log in);
+    // waited for before the store's lock, which a failed copy takes to run again under it.
+    sqlite::CommitLogCheckpoints::of(*this).stop();
 
     std::lock_guard lock(_lock);
     if (_transactionDepth > 0) throw StateError("The local database cannot be closed inside a transaction.");
@@ -429,9 +434,13 @@ void SqliteDatabase::initDatabase() {
         });
         store_soundness::markSessionOpen(path);
         if (_wholeFileOwed.load()) startWholeFileCheck(path);
+        // After the migrations, which keep the engine's checkpoints in their commits.
+        std::lock_guard lock(_lock);
+        sqlite::CommitLogCheckpoints::of(*this).install(_connection);
     } catch (...) {
         // A partly migrated store is not handed out: close it; the next opening resumes with the
         // first migration that is not recorded.
+        sqlite::CommitLogCheckpoints::of(*this).stop();
         std::lock_guard lock(_lock);
         _connection.close();
         throw;

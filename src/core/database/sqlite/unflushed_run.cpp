@@ -7,7 +7,9 @@
 namespace shelvora::sqlite {
 
 UnflushedRun::UnflushedRun(SqliteDatabase& database, int logCheckpoints, Commits commits)
-    : _database(database), _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)), _commits(commits) {}
+    : _database(database),
+      _ownCopies(CommitLogCheckpoints::of(database)),
+      _checkpoint(database), _logCheckpoints(std::max(logCheckpoints, 1)), _commits(commits) {}
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work) {
     return transaction(work, _commits);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/database/sqlite/background_checkpoint.h"
+#include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora {
@@ -32,6 +33,9 @@ namespace shelvora::sqlite {
 // With Commits::flushed each commit still waits for the log's flush, as the store's usual commits
 // do, so that every transaction is durable at once: only the copies move aside. For work whose
 // transactions must each stand on their own (an import's chunks, whose results the user sees).
+//
+// While a run lives, the store posts no copy of the log of its own (CommitLogCheckpoints): the
+// run's copies are the only ones aside.
 class UnflushedRun {
 public:
     static constexpr int kUsualLogCheckpoints = 3;
@@ -74,6 +78,7 @@ public:
 
 private:
     SqliteDatabase& _database;
+    CommitLogCheckpoints::OwnCopies _ownCopies;
     BackgroundCheckpoint _checkpoint;
     int _logCheckpoints;
     Commits _commits;

@@ -5,6 +5,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::sqlite {
@@ -32,23 +33,31 @@ int runUnflushed(SqliteDatabase& database, const std::function<void(Connection&)
     // Held across the commit and the settings put back.
     database.withConnection([&](Connection& db) {
         const long long synchronous = setting(db, "synchronous", 2);
-        const long long checkpointPages = setting(db, "wal_autocheckpoint", 1000);
+        long long checkpointPages = setting(db, "wal_autocheckpoint", 1000);
+        // The engine reads no size while the store's own hook moves its checkpoints aside.
+        CommitLogCheckpoints* aside = nullptr;
+        if (checkpointPages == 0 && CommitLogCheckpoints::of(database).installed()) {
+            aside = &CommitLogCheckpoints::of(database);
+            checkpointPages = CommitLogCheckpoints::kCheckpointPages;
+        }
         int logPages = 0;  // outlives the hook below, which the settings put back remove
         struct Usual {
             Connection& db;
             long long synchronous;
             long long checkpointPages;
             bool hooked;
+            CommitLogCheckpoints* aside;
             ~Usual() {
                 try {
-                    // Puts the engine's own hook back too.
-                    if (hooked) db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
+                    // Puts the hook that was there back too.
+                    if (hooked && aside) aside->install(db);
+                    else if (hooked) db.execute("PRAGMA wal_autocheckpoint = " + std::to_string(checkpointPages));
                     db.execute("PRAGMA synchronous = " + std::to_string(synchronous));
                 } catch (const std::exception&) {
                     // Only a closed or broken connection refuses a setting.
                 }
             }
-        } restore{db, synchronous, checkpointPages, noteLog};
+        } restore{db, synchronous, checkpointPages, noteLog, aside};
         // NORMAL: in write-ahead mode, a commit writes the log without syncing it; checkpoints
         // still sync the log before copying it and the database after.
         if (!flushed) db.execute("PRAGMA synchronous = NORMAL");

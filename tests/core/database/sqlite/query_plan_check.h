@@ -119,6 +119,17 @@ void forEachPlanStep(SqliteDatabase& store, const std::vector<std::string>& stat
     });
 }
 
+// Every SCAN and SEARCH step of the statements' plans that reads one of `tables`, scans first.
+inline std::vector<std::string> readSteps(SqliteDatabase& store, const std::vector<std::string>& statements,
+                                          const std::set<std::string>& tables) {
+    std::vector<std::string> steps;
+    for (const char* kind : {"SCAN ", "SEARCH "}) {
+        forEachPlanStep(store, statements, tables, kind,
+                        [&](sqlite::Connection&, const std::string& step, const std::string&) { steps.push_back(step); });
+    }
+    return steps;
+}
+
 inline std::vector<std::string> wholeTableScans(SqliteDatabase& store, const std::vector<std::string>& statements,
                                                 const std::set<std::string>& tables) {
     std::vector<std::string> found;

@@ -34,4 +34,7 @@
     MIGRATION(SearchRowsFieldsHeldOtherwiseMigration) \
     MIGRATION(RecordAndCopySideTableIndexesMigration) \
     MIGRATION(HoldingIsbnOverrideIndexesMigration) \
-    MIGRATION(HoldingAcquisitionValuesMigration)
+    MIGRATION(HoldingAcquisitionValuesMigration) \
+    MIGRATION(CollectionCountTallyShownMigration) \
+    MIGRATION(HoldingAcquisitionValueTextsMigration) \
+    MIGRATION(CopyRegisterStatusIndexMigration)

@@ -109,7 +109,7 @@ bool removeSecrets(Json& value) {
 void flattenFieldValues(Json& cleaned) {
     const auto found = cleaned.find("field_values");
     if (found == cleaned.end() || !found->is_array()) return;
-    const Json fields = *found;
+    const Json fields = std::move(*found);
     cleaned.erase("field_values");
     for (const auto& field : fields) {
         if (!field.is_object()) continue;

@@ -372,6 +372,7 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
         std::optional<std::string> stepColumn;
         std::string organization;
         bool inCreationRanges = false;
+        std::optional<std::string> linksLibrary;
     };
     const auto planned = inMemberRead(tenantId.value_or(""), [&](members::MemberScope& scope) {
         // A common needle is counted from the covering search-text index. The sizes that choose
@@ -387,11 +388,19 @@ long long MemberModule::countMemberRows(const std::optional<std::string>& tenant
         plan.stepColumn = members::memberCountStepColumn(scope, filters, useFts, walksSearchTexts);
         plan.inCreationRanges = members::memberCountInRangesApplies(scope, filters, useFts);
         if (plan.stepColumn || plan.inCreationRanges) return plan;
+        plan.linksLibrary = members::memberCountInLinkRangesLibrary(scope, filters, useFts);
+        if (plan.linksLibrary) {
+            plan.statement = members::memberCountBesideLinksStatement(scope, filters);
+            return plan;
+        }
         const auto row = scope.db.queryOne(plan.statement.text, plan.statement.args);
         plan.count = row ? members::wholeNumberText((*row)["count"]).value_or(0) : 0LL;
         return plan;
     });
     if (planned.inCreationRanges) return members::memberCountInRanges(_database, planned.statement, planned.organization);
+    if (planned.linksLibrary) {
+        return members::memberCountInLinkRanges(_database, planned.statement, planned.organization, *planned.linksLibrary);
+    }
     if (!planned.stepColumn) return planned.count;
     return members::countMemberRowsInSteps(_database, planned.statement, *planned.stepColumn, planned.organization);
 }

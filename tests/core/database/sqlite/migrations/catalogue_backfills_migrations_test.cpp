@@ -682,6 +682,39 @@ TEST(CatalogueBackfillMigrations, TheHoldingsAcquisitionValuesAreFilledOnceAndTh
     EXPECT_FALSE(fresh.tableExists("holding_acquisition_values"));
 }
 
+// A store whose holdings' values were kept before their trigram index gets each organization's
+// distinct values once, indexed, and the kept rows stay; a new store has nothing to index.
+TEST(CatalogueBackfillMigrations, TheKeptAcquisitionValuesAreIndexedOnceByTrigram) {
+    constexpr const char* kTexts = "2027_01_04_000600_holding_acquisition_value_texts";
+    EXPECT_EQ(registered(kTexts)->description(),
+              "Index the distinct vendors and sources of the holdings' acquisition defaults by trigram");
+    auto db = olderCatalogueDatabase();
+    db.execute(R"sql(
+        INSERT INTO library_catalogs (id, tenant_id, library_id, acquisition_defaults_json) VALUES
+            ('h1', 't', 'l', '{"copyFields":{"vendor":"Acme Books"}}'), ('h2', 't', 'l', '{"supplier":"Acme Books"}'),
+            ('h3', 'u', 'l', '{"seller":"Acme Books"}');
+    )sql");
+    runMigration(db, "2027_01_03_000500_holding_acquisition_values");
+    // As that migration left a store before the index existed.
+    db.execute(R"sql(
+        DROP TRIGGER holding_acquisition_value_texts_insert; DROP TRIGGER holding_acquisition_value_texts_delete;
+        DROP TABLE holding_acquisition_value_fts; DROP TABLE holding_acquisition_value_texts;
+    )sql");
+    const std::string kept = "SELECT group_concat(r, ';') FROM (SELECT tenant_id || '|' || value || '|' || "
+                             "library_catalog_id AS r FROM holding_acquisition_values ORDER BY r)";
+    const std::string before = textOf(db, kept);
+    runMigration(db, kTexts);
+    EXPECT_EQ(textOf(db, kept), before);
+    EXPECT_EQ(textOf(db, "SELECT group_concat(r, ';') FROM (SELECT t.tenant_id || '|' || t.value AS r FROM "
+                         "holding_acquisition_value_fts f JOIN holding_acquisition_value_texts t ON t.id = f.rowid "
+                         "WHERE holding_acquisition_value_fts MATCH '\"cme boo\"' ORDER BY r)"),
+              "t|Acme Books;u|Acme Books");
+    EXPECT_EQ(textOf(db, "PRAGMA integrity_check"), "ok");
+    auto fresh = baseline();
+    EXPECT_NO_THROW(runMigration(fresh, kTexts));
+    EXPECT_FALSE(fresh.tableExists("holding_acquisition_value_texts"));
+}
+
 // --- The holdings' derived rows read by their key alone ------------------------------------------
 
 // A store of an older build carries ten indexes on the holdings' copy summaries and search rows.

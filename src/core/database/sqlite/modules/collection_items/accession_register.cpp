@@ -5,10 +5,14 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_walk.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
 #include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
+#include "core/database/sqlite/modules/collection_items/library_title_page.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/utils/clock.h"
@@ -23,6 +27,12 @@ namespace shelvora::collection {
 namespace {
 
 constexpr int kRegisterLimit = 100;
+// Up to this many copies of a filtered status are read on the status index and sorted; more are
+// found walking the register's order, where one copy in (copies / this) passes.
+constexpr std::int64_t kSortedStatusCopies = 5000;
+// Past this depth the copies a walked page is ordered from (up to this many a library) would be
+// too many to sort in one short read.
+constexpr std::int64_t kMostWalkedPageCopies = 1000;
 
 // The newest row of a copy's history table, matched by id or by uuid: two indexed lookups whose
 // union is ordered, where an OR of the two would read the whole table for every copy.
@@ -56,7 +66,7 @@ constexpr const char* kRegisterJoins =
 // The joins with the copies named as the conditions read them.
 std::string registerJoins(const AccessionRegisterConditions& conditions) {
     std::string joins = kRegisterJoins;
-    if (conditions.copiesByRowid) joins.replace(0, std::string(" FROM copies cp").size(), " FROM " + conditions.copies());
+    if (conditions.copiesByRowid || !conditions.copiesIndex.empty()) joins.replace(0, std::string(" FROM copies cp").size(), " FROM " + conditions.copies());
     return joins;
 }
 
@@ -306,14 +316,19 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         conditions.addCopy("cp.library_id = ?");
         copyArgs.emplace_back(libraryId);
     }
+    // The conditions so far only say whose and which copies are listed; any further one filters.
+    const std::size_t scopeConditions = conditions.copy.size();
+    const std::size_t scopeArgCount = copyArgs.size();
     if (isText(request.materialType)) {
         conditions.addHolding("lc.material_type_key = ?");
         holdingArgs.emplace_back(*request.materialType);
     }
+    std::optional<std::string> statusFilter;
     if (isText(request.status)) {
         // Statuses are stored lower-cased; the filter compares in the same form.
+        statusFilter = toLowerAscii(*request.status);
         conditions.addCopy("LOWER(cp.status) = ?");
-        copyArgs.emplace_back(toLowerAscii(*request.status));
+        copyArgs.emplace_back(*statusFilter);
     }
     std::optional<std::string_view> categoryType;
     if (request.materialType) categoryType = *request.materialType;
@@ -366,6 +381,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     }
 
     const auto search = trim(boundedSearchText(trimmedOr(request.search)));
+    // A search the text indexes cannot narrow (a term too short for trigrams) tests every copy.
+    bool unnarrowed = false;
     if (!search.empty()) {
         const auto field = trimmedOr(request.searchField);
         std::vector<std::string> columns;
@@ -430,7 +447,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                     auto candidates =
                         everyField ? everyFieldCandidates(db, tenantId, search, test, argument, defaultsHold)
                                    : acquisitionFieldCandidates(db, tenantId, search, test, argument, defaultsHold);
-                    if (!candidates) return;
+                    if (!candidates) {
+                        unnarrowed = true;
+                        return;
+                    }
                     if (!libraries.empty()) {
                         auto own = copyValuesMatching(tenantId, libraries, argument);
                         candidates->sql += " UNION ALL " + own.sql;
@@ -469,20 +489,144 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     else if (key == "createdAt") order = "cp.created_at" + direction;
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
     else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
+    const bool defaultOrder = key != "title" && key != "library" && key != "shelfLocation" && key != "status" &&
+                              key != "materialType" && key != "createdAt" && key != "lastTransaction";
     const bool orderReadsHistory = key == "lastTransaction";
     const bool orderReadsHolding = key == "title" || key == "materialType" || orderReadsHistory;
     const bool orderReadsLibrary = key == "library";
 
     const int limit = std::clamp(request.limit, 1, kRegisterLimit);
     const int offset = std::max(request.offset, 0);
-    std::vector<std::string> listed = conditions.copy;
-    listed.emplace_back("lc.deleted_at IS NULL");
-    listed.insert(listed.end(), conditions.holding.begin(), conditions.holding.end());
-    const std::string where = " WHERE " + join(listed, " AND ");
+    // Nothing beyond whose copies are listed: the status and title orders are read in their order
+    // on an index (the status index holds only numbered copies).
+    const bool unfiltered = conditions.copy.size() == scopeConditions && conditions.holding.empty() &&
+                            !conditions.copiesByRowid;
+    const bool numberedOnly = !request.includeBlank;
+    const auto answer = [&](Json items, std::int64_t total) {
+        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
+                    {"total", total},            {"matched", total},
+                    {"limit", limit},            {"offset", offset}};
+    };
+    // A search no index narrows, in the default order, is counted range by range of the register
+    // order (accession_register_walk.h) rather than in one long read.
+    const bool walkable = unnarrowed && defaultOrder && numberedOnly && !conditions.copiesByRowid;
+    // A status filter names the stored forms of the status, so that its copies are read on the
+    // status index; with none stored, nothing is listed and nothing more is read. With a search
+    // to be walked, the status index is read only when it leaves few copies to test: a common
+    // status would have every one of its copies tested in one read.
+    std::optional<std::size_t> statusForms;
+    if (statusFilter && numberedOnly && !conditions.copiesByRowid) {
+        const bool noneStored = _database.withConnection([&](sqlite::Connection& db) {
+            if (!db.schemaObjectExists("index", kRegisterStatusIndex)) return false;
+            const auto forms = storedStatusForms(db, tenantId, *statusFilter);
+            if (forms.empty()) return true;
+            std::string in = "cp.status IN (";
+            sqlite::Params formArgs;
+            for (std::size_t i = 0; i < forms.size(); ++i) {
+                in += i == 0 ? "?" : ", ?";
+                formArgs.emplace_back(forms[i]);
+            }
+            in += ")";
+            if (walkable) {
+                // Whose copies are listed and the status, all on the index, up to one past the bound.
+                std::vector<std::string> scope(conditions.copy.begin(), conditions.copy.begin() + scopeConditions);
+                scope.push_back(in);
+                sqlite::Params scopeArgs(copyArgs.begin(), copyArgs.begin() + scopeArgCount);
+                scopeArgs.insert(scopeArgs.end(), formArgs.begin(), formArgs.end());
+                scopeArgs.emplace_back(kSortedStatusCopies + 1);
+                const auto few = db.queryValue(std::string("SELECT COUNT(*) FROM (SELECT 1 FROM copies cp INDEXED BY ") +
+                                                   kRegisterStatusIndex + " WHERE " + join(scope, " AND ") + " LIMIT ?)",
+                                               scopeArgs);
+                const Json counted = few ? few->toJson() : Json();
+                if (!counted.is_number_integer() || counted.get<std::int64_t>() > kSortedStatusCopies) return false;
+            }
+            copyArgs.insert(copyArgs.end(), formArgs.begin(), formArgs.end());
+            statusForms = conditions.copy.size();
+            conditions.addCopy(in);
+            conditions.copiesIndex = kRegisterStatusIndex;
+            return false;
+        });
+        if (noneStored) return answer(Json::array(), 0);
+    }
+    std::optional<RegisterWalk> walk;
+    if (walkable && !statusForms) {
+        // Counted range by range of each library's register order, which also yields the few
+        // copies a page near the start is ordered from; a deeper page is read as before.
+        std::optional<std::vector<std::string>> walked;
+        if (!libraryId.empty() && libraryId != "all") {
+            walked = std::vector<std::string>{libraryId};
+        } else {
+            walked = _database.currentActorLibraryIds();
+        }
+        const std::int64_t needed = static_cast<std::int64_t>(offset) + limit;
+        const bool nearTheStart = needed <= kMostWalkedPageCopies;
+        walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc, nearTheStart ? needed : 0);
+        if (nearTheStart) {
+            return _database.withConnection([&](sqlite::Connection& db) {
+                Json items = Json::array();
+                for (const auto& row : db.query("SELECT " + registerColumns() + kRegisterJoins +
+                                                    " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order +
+                                                    " LIMIT ? OFFSET ?",
+                                                {Json(walk->pageCandidates).dump(), limit, offset})) {
+                    items.push_back(serializeAccessionRegisterRow(row));
+                }
+                return answer(std::move(items), walk->total);
+            });
+        }
+    }
     return _database.withConnection([&](sqlite::Connection& db) {
-        const std::int64_t total = _count.count(db, conditions);
+        const auto indexed = [&](const char* name) { return db.schemaObjectExists("index", name); };
+        const std::int64_t total = walk ? walk->total : _count.count(db, conditions);
+        if (statusForms && total > kSortedStatusCopies) {
+            // Many copies have the status: walking the register's order finds a page soon, where
+            // sorting them all would not; the forms stay as a test only.
+            conditions.copy[*statusForms].insert(0, "+");
+            conditions.copiesIndex.clear();
+        }
+        std::vector<std::string> listed = conditions.copy;
+        listed.emplace_back("lc.deleted_at IS NULL");
+        listed.insert(listed.end(), conditions.holding.begin(), conditions.holding.end());
+        const std::string where = " WHERE " + join(listed, " AND ");
+        const auto unlistedTest = [&](sqlite::Params& args) {
+            const auto& unlisted = _count.unlistedHoldings(db);
+            if (unlisted.empty()) return std::string();
+            args.emplace_back(Json(unlisted).dump());
+            return std::string(" AND cp.library_catalog_id NOT IN (SELECT value FROM json_each(?))");
+        };
         sqlite::Params pageArgs = copyArgs;
-        Json items = Json::array();
+        const auto readPage = [&](const std::string& sql, const sqlite::Params& args) {
+            Json items = Json::array();
+            for (const auto& row : db.query(sql, args)) items.push_back(serializeAccessionRegisterRow(row));
+            return answer(std::move(items), total);
+        };
+        if (key == "status" && unfiltered && numberedOnly && indexed(kRegisterStatusIndex)) {
+            sqlite::Params groupArgs = copyArgs;
+            const std::string groupWhere = join(conditions.copy, " AND ") + unlistedTest(groupArgs);
+            const auto rows = registerGroupPage(db, registerStatusColumn(), tenantId, request.sortAsc, groupWhere,
+                                                groupArgs, limit, offset);
+            return readPage("SELECT " + registerColumns() + kRegisterJoins +
+                                " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order,
+                            {Json(rows).dump()});
+        }
+        if (key == "title" && unfiltered && holdingTitleIndexExists(db)) {
+            // The holdings in their list title's order, each holding's copies by its key: the
+            // engine sorts only the copies of one title at a time (by accession number) and stops
+            // with the page. The stored list title is the scoped title the order names; holdings
+            // that cannot be listed (deleted, or without their record) are never reached.
+            const std::string titleOrder = "lc.list_sort_title" + direction + ", cp.accession_number ASC";
+            sqlite::Params titleArgs{tenantId};
+            titleArgs.insert(titleArgs.end(), copyArgs.begin(), copyArgs.end());
+            titleArgs.emplace_back(limit);
+            titleArgs.emplace_back(offset);
+            return readPage("SELECT " + registerColumns() + kRegisterJoins +
+                                " WHERE cp.rowid IN (SELECT cp.rowid FROM library_catalogs lc INDEXED BY "
+                                "library_catalogs_list_sort_title CROSS JOIN catalogs c ON c.id = lc.catalog_id "
+                                "CROSS JOIN copies cp INDEXED BY idx_copies_library_catalog_active_lookup ON "
+                                "cp.library_catalog_id = lc.id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL AND " +
+                                join(conditions.copy, " AND ") + " ORDER BY " + titleOrder +
+                                " LIMIT ? OFFSET ?) ORDER BY " + titleOrder,
+                            titleArgs);
+        }
         // The page's copies are chosen first and only they get their columns and history look-ups,
         // so the order never evaluates the look-ups of every matching copy.
         std::string pageSql;
@@ -500,12 +644,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                          std::string(conditions.readsLibraryName || orderReadsLibrary
                                          ? " LEFT JOIN libraries l ON l.id = cp.library_id"
                                          : "") +
-                         " WHERE " + join(conditions.copy, " AND ");
-                const auto& unlisted = _count.unlistedHoldings(db);
-                if (!unlisted.empty()) {
-                    chosen += " AND cp.library_catalog_id NOT IN (SELECT value FROM json_each(?))";
-                    pageArgs.emplace_back(Json(unlisted).dump());
-                }
+                         " WHERE " + join(conditions.copy, " AND ") + unlistedTest(pageArgs);
             } else {
                 pageArgs.insert(pageArgs.end(), holdingArgs.begin(), holdingArgs.end());
                 chosen = "SELECT cp.rowid" + registerJoins(conditions) + where;
@@ -515,12 +654,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         }
         pageArgs.emplace_back(limit);
         pageArgs.emplace_back(offset);
-        for (const auto& row : db.query(pageSql, pageArgs)) {
-            items.push_back(serializeAccessionRegisterRow(row));
-        }
-        return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
-                    {"total", total},            {"matched", total},
-                    {"limit", limit},            {"offset", offset}};
+        return readPage(pageSql, pageArgs);
     });
 }
 

@@ -22,9 +22,14 @@ struct AccessionRegisterConditions {
     // The copies come from a list of rowids (an exact identifier probed library by library): no
     // index of the copies is walked to check each against the list.
     bool copiesByRowid = false;
+    // The index the copies are read on, when a condition is written for one (the status filter).
+    std::string copiesIndex;
 
     // The copies as the FROM clause names them.
-    std::string copies() const { return copiesByRowid ? "copies cp NOT INDEXED" : "copies cp"; }
+    std::string copies() const {
+        if (copiesByRowid) return "copies cp NOT INDEXED";
+        return copiesIndex.empty() ? "copies cp" : "copies cp INDEXED BY " + copiesIndex;
+    }
     void addCopy(std::string sql) { copy.push_back(std::move(sql)); }
     void addHolding(std::string sql) { holding.push_back(std::move(sql)); }
 };

@@ -84,16 +84,19 @@ std::optional<RegisterProbe> heldValueCandidates(sqlite::Connection& db, const s
     if (!phrase || !holdingSearchTextExists(db)) return std::nullopt;
     // The holdings whose defaults keep the value, by the value where their table exists; a store
     // not yet upgraded reads each holding of the organization (not its copies).
-    const std::string defaultsKeep = holdingAcquisitionValuesExist(db)
-                                         ? holdingsKeepingAcquisitionValue(test)
-                                         : "SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
-                                               defaultsHoldValue;
+    const auto defaultsKeep =
+        holdingAcquisitionValuesExist(db)
+            ? holdingsKeepingAcquisitionValue(db, tenantId, test, argument, phrase)
+            : AcquisitionValueHoldings{"SELECT held.id FROM library_catalogs held WHERE held.tenant_id = ? AND " +
+                                           defaultsHoldValue,
+                                       {tenantId, argument}};
     RegisterProbe probe;
     probe.sql =
         "SELECT probe.rowid FROM copies probe WHERE probe.library_catalog_id IN (SELECT hst.library_catalog_id FROM "
         "holding_search_fts INNER JOIN holding_search_text hst ON hst.id = holding_search_fts.rowid WHERE "
-        "holding_search_fts MATCH ? UNION ALL " + defaultsKeep;
-    probe.args = {*phrase, tenantId, argument};
+        "holding_search_fts MATCH ? UNION ALL " + defaultsKeep.sql;
+    probe.args = {*phrase};
+    probe.args.insert(probe.args.end(), defaultsKeep.args.begin(), defaultsKeep.args.end());
     if (!ofMaterialType) {
         probe.sql += ")";
         return probe;

@@ -18,11 +18,12 @@ constexpr const char* kUnlinked = "collection_count_unlinked_holdings";
 
 // Bump the version in the names when the text of a trigger or of the tally changes: triggers of
 // another version are dropped and everything counted again.
-constexpr std::array<std::string_view, 7> kTriggers = {
-    "collection_count_tally_v1_holdings_insert", "collection_count_tally_v1_holdings_update",
-    "collection_count_tally_v1_holdings_delete", kCollectionCountRecordInsertTrigger,
-    kCollectionCountRecordLinkTrigger,           "collection_count_tally_v1_records_update",
-    "collection_count_tally_v1_records_delete"};
+constexpr std::array<std::string_view, 10> kTriggers = {
+    "collection_count_tally_v2_holdings_insert", "collection_count_tally_v2_holdings_update",
+    "collection_count_tally_v2_holdings_delete", kCollectionCountRecordInsertTrigger,
+    kCollectionCountRecordLinkTrigger,           "collection_count_tally_v2_records_update",
+    "collection_count_tally_v2_records_delete",  "collection_count_tally_v2_works_insert",
+    "collection_count_tally_v2_works_update",    "collection_count_tally_v2_works_delete"};
 
 // The columns the counts are told by; a write to any other column leaves the tally alone.
 constexpr std::array<const char*, 7> kHoldingColumns = {"id",         "tenant_id",         "library_id",
@@ -35,6 +36,11 @@ constexpr std::array<const char*, 5> kRecordColumns = {"id", "tenant_id", "catal
 constexpr const char* kListType = "COALESCE(h.material_type_key, t.material_type_key, 'book')";
 constexpr const char* kOwnType = "COALESCE(h.material_type_key, 'book')";
 constexpr const char* kRecordType = "COALESCE(t.material_type_key, 'book')";
+// As the filtered every-library count types a holding: by a record of its own organization only.
+constexpr const char* kShownType =
+    "COALESCE(h.material_type_key, CASE WHEN t.tenant_id = h.tenant_id THEN t.material_type_key END, 'book')";
+// The filtered lists join each holding's catalogue record: a holding without one is never shown.
+constexpr const char* kWorkKept = "EXISTS (SELECT 1 FROM catalogs w WHERE w.id = h.catalog_id)";
 // The record is the holding's attached record of its own organization: one library's list shows
 // the holding in the record's row.
 constexpr const char* kAttached =
@@ -43,22 +49,32 @@ constexpr const char* kAttached =
 
 // The tally rows of the live holdings `holdings` (a FROM item named h) joined to their record rows
 // by `recordJoin` (a join naming t), times `sign`. `where` narrows the holdings ("" or "AND ...").
-// Each holding gives up to three rows (p.k): its every-library row, its slot, and the slot its
-// record's row gives up to it; one pass over the holdings reads each of them and its record once.
+// Each holding gives up to four rows (p.k): its every-library row, its slot, the slot its record's
+// row gives up to it, and its "shown" row while `workKept` holds (its catalogue record exists);
+// one pass over the holdings reads each of them and its record once. `shownOnly` gives the last
+// alone, for a catalogue record that comes or goes.
 std::string holdingRows(const std::string& holdings, const std::string& recordJoin, const std::string& where,
-                        const std::string& sign) {
+                        const std::string& sign, const std::string& workKept = kWorkKept, bool shownOnly = false) {
     const std::string listType = kListType;
     const std::string recordType = kRecordType;
     const std::string attached = kAttached;
+    const std::string parts = shownOnly ? "(SELECT 4 AS k, 'shown' AS part) p"
+                                        : "(SELECT 1 AS k, 'holdings' AS part UNION ALL SELECT 2, 'slots' UNION ALL "
+                                          "SELECT 3, 'slots' UNION ALL SELECT 4, 'shown') p";
     // The unary plus keeps the deletion mark from choosing the index: the narrowing does.
     return "SELECT h.tenant_id AS tenant_id, p.part AS part, h.library_id AS library_id, CASE p.k WHEN 1 THEN " +
-           listType + " WHEN 2 THEN CASE WHEN " + attached + " THEN " + listType + " ELSE " + kOwnType + " END ELSE " +
-           recordType + " END AS type, CASE p.k WHEN 3 THEN -(" + sign + ") ELSE " + sign + " END AS n FROM " +
-           holdings + " " + recordJoin +
-           " CROSS JOIN (SELECT 1 AS k, 'holdings' AS part UNION ALL SELECT 2, 'slots' UNION ALL SELECT 3, 'slots') p "
-           "WHERE +h.deleted_at IS NULL " + where + " AND (p.k = 1 OR (p.k = 2 AND NOT (" + attached + " AND " +
+           listType + " WHEN 2 THEN CASE WHEN " + attached + " THEN " + listType + " ELSE " + kOwnType +
+           " END WHEN 4 THEN " + kShownType + " ELSE " + recordType + " END AS type, CASE p.k WHEN 3 THEN -(" + sign +
+           ") ELSE " + sign + " END AS n FROM " + holdings + " " + recordJoin + " CROSS JOIN " + parts +
+           " WHERE +h.deleted_at IS NULL " + where + " AND (p.k = 1 OR (p.k = 2 AND NOT (" + attached + " AND " +
            listType + " = " + recordType + ")) OR (p.k = 3 AND " + attached + " AND " + listType + " <> " +
-           recordType + "))";
+           recordType + ") OR (p.k = 4 AND " + workKept + "))";
+}
+
+// The live holdings of the catalogue record `id`, through the holdings' index by record.
+std::string ofWork(const std::string& id) { return "AND h.catalog_id = " + id; }
+std::string workHeld(const std::string& id) {
+    return "EXISTS (SELECT 1 FROM library_catalogs h WHERE h.catalog_id = " + id + ")";
 }
 
 // The tally row of the record `from` names t, when it is attached.
@@ -178,6 +194,15 @@ std::vector<std::string> triggers() {
                    addToTally(holdingRows(holdings, givenRecord("OLD"), namingRecord("OLD.id"), "-1")) + " " +
                    addToTally(holdingRows(holdings, noRecord("OLD"), namingRecord("OLD.id"), "1")) + " " +
                    noteNamingRecord("OLD.id", "")),
+        // A catalogue record coming, changing its id or going shows or hides its holdings. Records
+        // come before their holdings: the condition keeps an import's inserts to one index probe.
+        create(kTriggers[7], "INSERT ON catalogs", workHeld("NEW.id"),
+               addToTally(holdingRows(holdings, currentRecord(), ofWork("NEW.id"), "1", "1", true))),
+        create(kTriggers[8], "UPDATE OF id ON catalogs", "OLD.id IS NOT NEW.id",
+               addToTally(holdingRows(holdings, currentRecord(), ofWork("OLD.id"), "-1", "1", true)) + " " +
+                   addToTally(holdingRows(holdings, currentRecord(), ofWork("NEW.id"), "1", "1", true))),
+        create(kTriggers[9], "DELETE ON catalogs", workHeld("OLD.id"),
+               addToTally(holdingRows(holdings, currentRecord(), ofWork("OLD.id"), "-1", "1", true))),
     };
 }
 
@@ -188,7 +213,7 @@ bool ready(sqlite::Connection& db) { return sqlite::tallyTablesAndTriggersPresen
 
 void ensure(sqlite::Connection& db) {
     if (!sqlite::tableHasColumns(db, "library_catalogs", kHoldingColumns) ||
-        !sqlite::tableHasColumns(db, "tenant_catalogs", kRecordColumns)) {
+        !sqlite::tableHasColumns(db, "tenant_catalogs", kRecordColumns) || !db.tableExists("catalogs")) {
         return;
     }
     if (ready(db)) return;
@@ -251,11 +276,26 @@ void countHoldingsInRowids(sqlite::Connection& db, std::int64_t first, std::int6
 
 void ensureCollectionCountTally(sqlite::Connection& db) { collection_count_tally_detail::ensure(db); }
 
+namespace {
+
+// The tally's rows summed per type; none when a type is not text.
+std::optional<std::map<std::string, std::int64_t>> countsByTypeOf(const std::vector<sqlite::Row>& rows) {
+    std::map<std::string, std::int64_t> counts;
+    for (const auto& row : rows) {
+        const auto& type = row.at("material_type_key");
+        const auto& count = row.at("item_count");
+        if (!type.is_string() || !count.is_number_integer()) return std::nullopt;
+        if (count.get<std::int64_t>() != 0) counts[type.get<std::string>()] = count.get<std::int64_t>();
+    }
+    return counts;
+}
+
+}  // namespace
+
 std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sqlite::Connection& db,
                                                                              const std::string& tenantId,
                                                                              const std::string& libraryId) {
     if (!collection_count_tally_detail::ready(db)) return std::nullopt;
-    std::map<std::string, std::int64_t> counts;
     std::vector<sqlite::Row> rows;
     const std::string select = std::string("SELECT material_type_key, SUM(item_count) AS item_count FROM ") +
                                collection_count_tally_detail::kTally + " WHERE tenant_id = ? AND ";
@@ -264,18 +304,33 @@ std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sq
     } else {
         // The list joins the library itself: one of another organization shows nothing.
         if (!db.queryOne("SELECT 1 FROM libraries WHERE id = ? AND tenant_id = ?", {libraryId, tenantId})) {
-            return counts;
+            return std::map<std::string, std::int64_t>{};
         }
         rows = db.query(select + "(part = 'records' OR (part = 'slots' AND library_id = ?)) GROUP BY material_type_key",
                         {tenantId, libraryId});
     }
-    for (const auto& row : rows) {
-        const auto& type = row.at("material_type_key");
-        const auto& count = row.at("item_count");
-        if (!type.is_string() || !count.is_number_integer()) return std::nullopt;
-        if (count.get<std::int64_t>() != 0) counts[type.get<std::string>()] = count.get<std::int64_t>();
+    return countsByTypeOf(rows);
+}
+
+std::optional<std::map<std::string, std::int64_t>> keptFilteredCollectionCountsByType(
+    sqlite::Connection& db, const std::string& tenantId, const std::optional<std::vector<std::string>>& libraryIds) {
+    if (!collection_count_tally_detail::ready(db)) return std::nullopt;
+    sqlite::Params args{tenantId};
+    std::string sql = std::string("SELECT material_type_key, SUM(item_count) AS item_count FROM ") +
+                      collection_count_tally_detail::kTally + " WHERE tenant_id = ? AND part = 'shown'";
+    if (libraryIds) {
+        // The list joins each holding's library by its id alone: holdings of a library without a
+        // row are never shown to a limited librarian.
+        std::string listed;
+        for (const auto& id : *libraryIds) {
+            if (!db.queryOne("SELECT 1 FROM libraries WHERE id = ?", {id})) continue;
+            listed += listed.empty() ? "?" : ", ?";
+            args.emplace_back(id);
+        }
+        if (listed.empty()) return std::map<std::string, std::int64_t>{};
+        sql += " AND library_id IN (" + listed + ")";
     }
-    return counts;
+    return countsByTypeOf(db.query(sql + " GROUP BY material_type_key", args));
 }
 
 }  // namespace shelvora::collection

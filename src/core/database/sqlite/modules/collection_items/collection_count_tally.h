@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace shelvora::sqlite {
 class Connection;
@@ -23,6 +24,10 @@ class Connection;
 //   without an attached record of its own shows with its own type (+1).
 // One library's count is the records plus that library's slots.
 //
+// - "shown": per library, the live holdings whose catalogue record exists, typed by their own
+//   type, else by their record's when it is of their own organization, else book: the every-library
+//   list's rows as its filtered count (a type, or a limited librarian) tells them.
+//
 // collection_count_unlinked_holdings: the live holdings whose record row does not exist, so that
 // a record inserted later moves exactly those holdings without a lookup on every insert.
 namespace shelvora::collection {
@@ -37,8 +42,8 @@ bool collectionCountTallyReady(sqlite::Connection& db);
 
 // The two insert triggers of tenant_catalogs: one counts the new record, the other moves the
 // holdings that waited for it (only while some holding waits for a record).
-inline constexpr std::string_view kCollectionCountRecordInsertTrigger = "collection_count_tally_v1_records_insert";
-inline constexpr std::string_view kCollectionCountRecordLinkTrigger = "collection_count_tally_v1_records_link";
+inline constexpr std::string_view kCollectionCountRecordInsertTrigger = "collection_count_tally_v2_records_insert";
+inline constexpr std::string_view kCollectionCountRecordLinkTrigger = "collection_count_tally_v2_records_link";
 inline constexpr std::string_view kCollectionCountUnlinkedTable = "collection_count_unlinked_holdings";
 
 // The statement this build makes the tally trigger `name` with, as sqlite_master keeps it; empty
@@ -62,5 +67,12 @@ void countHoldingsInRowids(sqlite::Connection& db, std::int64_t first, std::int6
 std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sqlite::Connection& db,
                                                                              const std::string& tenantId,
                                                                              const std::string& libraryId);
+
+// The every-library list's rows per material type as its filtered count tells them (a holding
+// without a catalogue record is not shown; one is typed by a record of its own organization
+// only), from the tally: every library's, or those of the given libraries (trimmed, without
+// repeats) for a limited librarian. None as above.
+std::optional<std::map<std::string, std::int64_t>> keptFilteredCollectionCountsByType(
+    sqlite::Connection& db, const std::string& tenantId, const std::optional<std::vector<std::string>>& libraryIds);
 
 }  // namespace shelvora::collection

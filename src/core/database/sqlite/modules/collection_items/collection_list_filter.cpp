@@ -317,6 +317,22 @@ bool canUseFastCollectionCount(const CollectionListFilter& filter) {
     return mode.empty() || mode == "include" || mode == "exclude";
 }
 
+std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const CollectionListFilter& filter) {
+    const auto chosen = trimmedOrEmpty(filter.materialType);
+    if (chosen.empty()) {
+        if (!canUseFastCollectionCount(filter)) return std::nullopt;
+        return CollectionTypeSelection{normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys),
+                                       trimmedOrEmpty(filter.materialTypeMode) == "exclude"};
+    }
+    // A chosen type is the list's only type term (collectionItemWhere): the keys and mode go unread.
+    CollectionListFilter others = filter;
+    others.materialType.reset();
+    others.materialTypeKeys.clear();
+    others.materialTypeMode.reset();
+    if (!canUseFastCollectionCount(others)) return std::nullopt;
+    return CollectionTypeSelection{{chosen}, false};
+}
+
 WhereParts collectionItemWhere(const CollectionListFilter& filter,
                                const std::optional<std::vector<std::string>>& accessibleLibraryIds,
                                const std::string& organizationToday) {

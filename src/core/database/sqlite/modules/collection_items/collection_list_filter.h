@@ -88,6 +88,14 @@ std::string normalizedCollectionSearchMatch(const std::optional<std::string>& se
 // Whether the unfiltered count (material type keys alone) can skip the record, summary and index.
 bool canUseFastCollectionCount(const CollectionListFilter& filter);
 
+// The material types a filter of types alone lists: its chosen type, else its type keys taken in
+// (or, excluding, left out); every type when there are no keys. None when any other term filters.
+struct CollectionTypeSelection {
+    std::vector<std::string> keys;
+    bool exclude = false;
+};
+std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const CollectionListFilter& filter);
+
 // The effective material type of a row: the library record's, else the organization's, else book.
 inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type_key, tc.material_type_key, 'book')";
 

@@ -282,16 +282,26 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
     _schema.ensureTables();
 
     return _database.withConnection([&](sqlite::Connection& db) -> std::int64_t {
+        // The kept tally answers a count filtered by type alone, for any librarian, from a few
+        // rows; the queries below count while the tally is not in place. The unfiltered count
+        // takes in holdings without a catalogue record and the filtered one does not: each reads
+        // the part of the tally that counts as it does.
+        if (const auto types = collectionTypeOnlySelection(filter)) {
+            std::optional<std::map<std::string, std::int64_t>> kept;
+            if (accessible) {
+                kept = keptFilteredCollectionCountsByType(db, tenantId, normalizedCollectionMaterialTypeKeys(*accessible));
+            } else if (canUseFastCollectionCount(filter)) {
+                kept = keptCollectionCountsByType(db, tenantId, libraryId);
+            } else if (libraryId.empty()) {
+                kept = keptFilteredCollectionCountsByType(db, tenantId, std::nullopt);
+            }
+            if (kept) return keptCountOfTypes(*kept, types->keys, types->exclude);
+        }
         std::string sql;
         sqlite::Params args;
         if (!accessible && canUseFastCollectionCount(filter)) {
             const auto keys = normalizedCollectionMaterialTypeKeys(filter.materialTypeKeys);
             const bool exclude = trimmedOr(filter.materialTypeMode) == "exclude";
-            // The kept tally answers the unfiltered count from a few rows; the query below counts
-            // while the tally is not in place.
-            if (const auto kept = keptCollectionCountsByType(db, tenantId, libraryId)) {
-                return keptCountOfTypes(*kept, keys, exclude);
-            }
             if (libraryId.empty()) {
                 // The organization record only decides the material type: without keys the count
                 // reads the holdings' own index alone.

@@ -674,11 +674,12 @@ bool memberPageWalksBesideFieldCandidates(MemberScope& scope, const MemberListFi
 // meets a page of `reach` rows after about reach x members / linked entries, each probing its
 // links, where the links' own members cost one row each and a sort of that many. So a library
 // with fewer links than about the square root of reach x members / 2 is read from its links (1,581
-// for a first page at 200,000 members); the links are counted no further than that.
+// for a first page at 200,000 members); the links are counted no further than that. A search
+// tested on each row only makes the walk longer (a needle none of the library's members holds
+// walked the whole order), so it is read from the links too.
 bool memberPageReadsFewLinks(MemberScope& scope, const std::optional<std::vector<std::string>>& libraries,
                              const MemberListFilters& filters, const MemberListPage& page, bool useFts) {
-    if (!libraries || libraries->empty() || useFts || !memberSearchNeedle(filters.search).empty() ||
-        !trim(page.memberId).empty()) {
+    if (!libraries || libraries->empty() || useFts || !trim(page.memberId).empty()) {
         return false;
     }
     const long long reach = std::max(0LL, page.offset) + std::max(1LL, page.limit);

@@ -103,6 +103,11 @@ std::vector<std::string> memberPageIdsInRanges(SqliteDatabase& database, const M
 
 bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& filters, bool useFts) {
     if (useFts || memberSearchNeedle(filters.search).empty()) return false;
+    // A library limit first: its count is read otherwise, and the needle's test reads pages.
+    const std::string library = trim(filters.libraryId);
+    if (!library.empty() && library != "all") return false;
+    const auto libraries = scope.database.currentActorLibraryIds();
+    if (libraries && !libraries->empty()) return false;
     const std::string field = normalizedMemberSearchField(filters.searchField);
     const bool swapsWaiting = scope.nameSwaps != nullptr && !scope.nameSwaps->empty();
     // A phone in many members is tested on each member's row, read range by range as well.
@@ -110,10 +115,6 @@ bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& fil
                       : field != "phone" || !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) {
         return false;
     }
-    const std::string library = trim(filters.libraryId);
-    if (!library.empty() && library != "all") return false;
-    const auto libraries = scope.database.currentActorLibraryIds();
-    if (libraries && !libraries->empty()) return false;
     // A missing creation time or id falls outside every range.
     return !scope.db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND created_at IS NULL LIMIT 1",
                               {scope.organization}) &&
@@ -133,6 +134,65 @@ long long memberCountInRanges(SqliteDatabase& database, const MemberSql& stateme
                              }
                              return true;
                          });
+    return total;
+}
+
+std::optional<std::string> memberCountInLinkRangesLibrary(MemberScope& scope, const MemberListFilters& filters,
+                                                          bool useFts) {
+    if (useFts || memberSearchNeedle(filters.search).empty() ||
+        normalizedMemberSearchField(filters.searchField) != "phone") {
+        return std::nullopt;
+    }
+    std::optional<std::string> library;
+    if (const std::string chosen = trim(filters.libraryId); !chosen.empty() && chosen != "all") {
+        scope.database.requireCurrentActorLibraryAccess({chosen});
+        library = chosen;
+    } else if (const auto libraries = scope.database.currentActorLibraryIds(); libraries && libraries->size() == 1) {
+        library = libraries->front();
+    }
+    if (!library || !memberFieldNeedleIsCommon(scope.db, scope.organization, filters)) return std::nullopt;
+    return library;
+}
+
+MemberSql memberCountBesideLinksStatement(MemberScope& scope, const MemberListFilters& filters) {
+    MemberSql statement{"SELECT COUNT(*) AS count FROM members m ", {}};
+    const auto where = memberListWhere(scope, filters, true, MemberLinksPlan::EveryMemberLinked);
+    statement.text += where.text;
+    statement.args.insert(statement.args.end(), where.args.begin(), where.args.end());
+    return statement;
+}
+
+long long memberCountInLinkRanges(SqliteDatabase& database, const MemberSql& statement, const std::string& organization,
+                                  const std::string& library, long long entriesPerRead) {
+    const std::string links = " FROM member_libraries scoped_ml INDEXED BY idx_member_libraries_tenant_library_member "
+                              "WHERE scoped_ml.tenant_id = ? AND scoped_ml.library_id = ?";
+    const std::string after = " AND scoped_ml.member_id > ?";
+    const std::string upTo = " AND scoped_ml.member_id <= ?";
+    std::optional<sqlite::Value> from;  // the last link read; none at the start
+    long long total = 0;
+    for (bool more = true; more;) {
+        database.withConnection([&](sqlite::Connection& db) {
+            sqlite::Params bounds{organization, library};
+            if (from) bounds.push_back(*from);
+            sqlite::Params endArgs = bounds;
+            endArgs.emplace_back(std::max(1LL, entriesPerRead) - 1);
+            auto end = db.queryValue("SELECT scoped_ml.member_id" + links + (from ? after : std::string()) +
+                                         " ORDER BY scoped_ml.member_id LIMIT 1 OFFSET ?",
+                                     endArgs);
+            if (end && end->isNull()) end.reset();
+            if (end) bounds.push_back(*end);
+            sqlite::Params args = statement.args;
+            args.insert(args.end(), bounds.begin(), bounds.end());
+            const auto counted = db.queryValue(statement.text + " AND m.id IN (SELECT scoped_ml.member_id" + links +
+                                                   (from ? after : std::string()) + (end ? upTo : std::string()) + ")",
+                                               args);
+            if (counted) {
+                if (const auto* number = std::get_if<std::int64_t>(&counted->storage())) total += *number;
+            }
+            more = end.has_value();
+            from = std::move(end);
+        });
+    }
     return total;
 }
 

@@ -42,4 +42,19 @@ bool memberCountInRangesApplies(MemberScope& scope, const MemberListFilters& fil
 long long memberCountInRanges(SqliteDatabase& database, const MemberSql& statement, const std::string& organization,
                               long long entriesPerRead = kMemberPageEntriesPerRead);
 
+// A phone needle in many members counted in one library (a library filter, or a staff member of
+// one library) read every link of the library and each linked member's row in one read. It is
+// added up instead over ranges of the library's links in member order, each range a read of its
+// own. The library, or nothing when the count is read otherwise.
+std::optional<std::string> memberCountInLinkRangesLibrary(MemberScope& scope, const MemberListFilters& filters,
+                                                          bool useFts);
+
+// The count of the members that pass `filters` but the library limit ("SELECT COUNT(*) FROM members
+// m WHERE ...", ending with its conditions), for memberCountInLinkRanges to add the links to.
+MemberSql memberCountBesideLinksStatement(MemberScope& scope, const MemberListFilters& filters);
+
+// The count of `statement` summed over ranges of `library`'s links, each a read of its own.
+long long memberCountInLinkRanges(SqliteDatabase& database, const MemberSql& statement, const std::string& organization,
+                                  const std::string& library, long long entriesPerRead = kMemberPageEntriesPerRead);
+
 }  // namespace shelvora::members

@@ -7,6 +7,7 @@
 #include "core/database/sqlite/modules/members/member_id_numbering.h"
 #include "core/database/sqlite/modules/members/member_search_index.h"
 #include "core/database/sqlite/modules/members/membership_periods.h"
+#include "core/database/sqlite/modules/module_row_values.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
 #include "core/services/security_service.h"
@@ -17,10 +18,27 @@ namespace shelvora::members {
 
 namespace {
 
+// Whether the member's stored row for the key already holds what the row would store. Compared in
+// SQL so each value meets the column's affinity and an absent one the column's default, as an
+// insert would store them.
+bool storedAsWritten(MemberScope& scope, const Json& row) {
+    const auto param = [&](const char* column) { return ModuleRowValues::toParam(row.value(column, Json(nullptr))); };
+    return scope.db
+        .queryOne("SELECT 1 FROM member_field_values WHERE member_id = ? AND field_key = ? AND tenant_id IS ? AND "
+                  "label IS ? AND input_type IS COALESCE(?, 'text') AND value_json IS ? AND display_value IS ? AND "
+                  "unique_value IS ? AND required IS COALESCE(?, 0) AND display_order IS COALESCE(?, 0) LIMIT 1",
+                  {param("member_id"), param("field_key"), param("tenant_id"), param("label"), param("input_type"),
+                   param("value_json"), param("display_value"), param("unique_value"), param("required"),
+                   param("display_order")})
+        .has_value();
+}
+
 // Replaces the member's row for the key. A plain insert, so a unique value that another member
-// holds fails the save instead of replacing that member's row.
+// holds fails the save instead of replacing that member's row. A value saved as it was keeps its
+// row, with its id, times and search texts.
 void writeFieldValueRow(MemberScope& scope, const Json& row, MemberRowsStored stored) {
     if (stored == MemberRowsStored::Maybe) {
+        if (storedAsWritten(scope, row)) return;
         scope.db.execute("DELETE FROM member_field_values WHERE member_id = ? AND field_key = ?",
                          {textAt(row, "member_id").value_or(""), textAt(row, "field_key").value_or("")});
     }

@@ -60,16 +60,17 @@ std::string insertMemberLogin(MemberScope& scope, const Json& core, const Json& 
 
 }  // namespace
 
-void auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
-                      const std::optional<Json>& before, const std::optional<Json>& after) {
+std::optional<Json> auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
+                                     std::optional<Json> before, std::optional<Json> after) {
     AuditRecord record;
     record.auditableId = memberId;
     record.auditableType = "member";
     record.event = event;
     record.tenantId = scope.organization;
-    record.oldValues = before;
-    record.newValues = after;
+    record.oldValues = std::move(before);
+    record.newValues = std::move(after);
     scope.database.audit().recordAudit(scope.db, record);
+    return std::move(record.newValues);
 }
 
 void requireMemberLibraryAccess(MemberScope& scope, const Json& decoratedMember) {
@@ -147,8 +148,8 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     result["user_profile_image"] = user->value("profile_image", Json(nullptr));
     result = decorateMemberRow(scope.db, result, memberType, plan);
     if (accounts) result["accounts"] = std::move(*accounts);
-    auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, result);
-    return result;
+    // The answer carries the fee's documents: passed through the entry rather than copied.
+    return *auditMemberEvent(scope, row["id"].get<std::string>(), "CREATE", std::nullopt, std::move(result));
 }
 
 Json storedMemberRow(MemberScope& scope, std::string_view memberId) {

@@ -29,8 +29,10 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
 // full access).
 void requireMemberLibraryAccess(MemberScope& scope, const Json& decoratedMember);
 
-// Records one member event in the operation's transaction, in the scope's organization.
-void auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
-                      const std::optional<Json>& before, const std::optional<Json>& after);
+// Records one member event in the operation's transaction, in the scope's organization. The
+// values are moved into the entry, and the after side is handed back: a caller that returns it
+// passes it through without a copy of its tree.
+std::optional<Json> auditMemberEvent(MemberScope& scope, const std::string& memberId, const char* event,
+                                     std::optional<Json> before, std::optional<Json> after);
 
 }  // namespace shelvora::members

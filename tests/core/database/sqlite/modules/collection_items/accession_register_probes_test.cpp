@@ -292,13 +292,8 @@ TEST_F(RegisterValueSearchTest, APatternSearchOfEveryFieldReadsCopiesByValueInde
         }
         testing::keepStatementsNaming(statements, {"holding_search_fts"});
         ASSERT_GE(statements.size(), 2U);
-        std::vector<std::string> faults, steps;
-        for (const char* kind : {"SCAN ", "SEARCH "}) {
-            testing::forEachPlanStep(store(), statements, {"copies", "library_catalogs", "catalogs"}, kind,
-                                     [&](sqlite::Connection&, const std::string& step, const std::string&) {
-                                         steps.push_back(step);
-                                     });
-        }
+        std::vector<std::string> faults;
+        const auto steps = testing::readSteps(store(), statements, {"copies", "library_catalogs", "catalogs"});
         for (const auto& step : steps) {
             const bool byRowid = step.find("INTEGER PRIMARY KEY") != std::string::npos;
             const bool byValue = step.find("USING COVERING INDEX idx_copies_library_") != std::string::npos;

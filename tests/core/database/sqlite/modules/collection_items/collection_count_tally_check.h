@@ -2,6 +2,8 @@
 
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_list_filter.h"
@@ -11,7 +13,9 @@ namespace shelvora::testing {
 
 // Where the kept collection counts and the list's own count disagree, per organization, list
 // (every library, or one library: each library of the organization and each library a holding
-// names) and material type, one line each ("<tenant> <library or *> <type>: kept k, counted n");
+// names) and material type, and the same for the every-library list as its filtered count tells
+// it (all libraries, or a librarian limited to each such library: "filtered"), one line each
+// ("<tenant> <library or *> [filtered] <type>: kept k, counted n");
 // empty when they agree everywhere, "not ready" when the tally is not in place.
 inline std::string collectionCountTallyDisagreements(sqlite::Connection& db) {
     if (!collection::collectionCountTallyReady(db)) return "not ready";
@@ -24,18 +28,38 @@ inline std::string collectionCountTallyDisagreements(sqlite::Connection& db) {
         lists.emplace(row.at("tenant_id").get<std::string>(), "");
     }
     std::string text;
-    for (const auto& [tenant, library] : lists) {
+    const std::string type = std::string(collection::kEffectiveMaterialType) + " AS type, COUNT(*) AS n";
+    const std::string everyLibrary = "SELECT " + type +
+                                     " FROM library_catalogs lc LEFT JOIN tenant_catalogs tc ON tc.id = "
+                                     "lc.tenant_catalog_id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL";
+    // As the filtered count joins them: the catalogue record, and the record of the same organization.
+    const std::string shownLibrary = "SELECT " + type +
+                                     " FROM library_catalogs lc INNER JOIN catalogs c ON c.id = lc.catalog_id LEFT "
+                                     "JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id AND tc.tenant_id = "
+                                     "lc.tenant_id LEFT JOIN libraries l ON l.id = lc.library_id WHERE lc.tenant_id = "
+                                     "? AND lc.deleted_at IS NULL";
+    for (const auto& [tenant, library, limited] : [&] {
+             std::vector<std::tuple<std::string, std::string, bool>> all;
+             for (const auto& [tenant, library] : lists) {
+                 all.emplace_back(tenant, library, false);
+                 all.emplace_back(tenant, library, true);
+             }
+             return all;
+         }()) {
         std::map<std::string, std::int64_t> counted;
-        const std::string type = std::string(collection::kEffectiveMaterialType) + " AS type, COUNT(*) AS n";
         const auto rows =
-            library.empty()
-                ? db.query("SELECT " + type + " FROM library_catalogs lc LEFT JOIN tenant_catalogs tc ON tc.id = "
-                           "lc.tenant_catalog_id WHERE lc.tenant_id = ? AND lc.deleted_at IS NULL GROUP BY 1",
-                           {tenant})
+            limited && library.empty() ? db.query(shownLibrary + " GROUP BY 1", {tenant})
+            : limited                  ? db.query(shownLibrary + " AND l.id IN (?) GROUP BY 1", {tenant, library})
+            : library.empty()
+                ? db.query(everyLibrary + " GROUP BY 1", {tenant})
                 : db.query(collection::selectFromSelectedLibrarySlots(type, false, true) + " GROUP BY 1",
                            collection::selectedLibraryCollectionSlotArgs(tenant, library));
         for (const auto& row : rows) counted[row.at("type").get<std::string>()] = row.at("n").get<std::int64_t>();
-        const auto kept = collection::keptCollectionCountsByType(db, tenant, library);
+        const auto kept = limited ? collection::keptFilteredCollectionCountsByType(
+                                        db, tenant,
+                                        library.empty() ? std::nullopt
+                                                        : std::optional(std::vector<std::string>{library}))
+                                  : collection::keptCollectionCountsByType(db, tenant, library);
         if (!kept) return "not ready";
         std::set<std::string> types;
         for (const auto& [key, n] : counted) types.insert(key);
@@ -44,8 +68,8 @@ inline std::string collectionCountTallyDisagreements(sqlite::Connection& db) {
             const auto k = kept->contains(key) ? kept->at(key) : 0;
             const auto n = counted.contains(key) ? counted.at(key) : 0;
             if (k != n) {
-                text += tenant + " " + (library.empty() ? "*" : library) + " " + key + ": kept " + std::to_string(k) +
-                        ", counted " + std::to_string(n) + "\n";
+                text += tenant + " " + (library.empty() ? "*" : library) + (limited ? " filtered " : " ") + key +
+                        ": kept " + std::to_string(k) + ", counted " + std::to_string(n) + "\n";
             }
         }
     }

@@ -106,9 +106,17 @@ TEST_F(CollectionCountTally, EqualsTheListsCountAfterEveryKindOfWrite) {
         {"a holding's organization", "UPDATE library_catalogs SET tenant_id = 'other-org' WHERE id = 'H5'"},
         {"a holding's id", "UPDATE library_catalogs SET id = 'H10b' WHERE id = 'H10'"},
         {"a holding removed", "DELETE FROM library_catalogs WHERE id = 'H3'"},
+        {"a catalogue record removed", "DELETE FROM catalogs WHERE id = 'R2'"},
+        {"a holding given a catalogue record that is missing", "UPDATE library_catalogs SET catalog_id = 'R9' WHERE id = 'H4'"},
+        {"the missing catalogue record added", "INSERT INTO catalogs (id, catalog_uuid, primary_title, created_at, "
+                                                "updated_at) VALUES ('R9', 'R9', 'Nine', 'x', 'x')"},
+        {"a catalogue record's id", "UPDATE catalogs SET id = 'R2' WHERE id = 'R9'"},
+        {"a record of another organization named", "UPDATE library_catalogs SET tenant_catalog_id = 'O1' WHERE id = 'H6'"},
+        {"a record moved to another organization", "UPDATE tenant_catalogs SET tenant_id = 'other-org' WHERE id = 'T5'"},
         {"many holdings at once", "UPDATE library_catalogs SET material_type_key = NULL"},
         {"many records at once", "UPDATE tenant_catalogs SET material_type_key = 'book'"},
         {"every record detached", "UPDATE tenant_catalogs SET detached_at = 'x'"},
+        {"every catalogue record removed", "DELETE FROM catalogs"},
     };
     for (const auto& step : steps) {
         exec(step.sql);
@@ -144,9 +152,71 @@ TEST_F(CollectionCountTally, TheListsCountReadsItWithTheSameAnswersAsTheQuery) {
     };
     for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << c.library << " " << c.mode;
     // Without one of its triggers the tally is not trusted: the query counts, with the same answers.
-    exec("DROP TRIGGER collection_count_tally_v1_records_update");
+    exec("DROP TRIGGER collection_count_tally_v2_records_update");
     EXPECT_EQ(disagreements(), "not ready");
     for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << "query: " << c.library << " " << c.mode;
+}
+
+TEST_F(CollectionCountTally, ATypeFilterOrALimitedLibrariansCountReadsItWithTheQuerysAnswers) {
+    // A holding of a library with no row, one of another organization's library, one whose record
+    // is another organization's (the filtered count types it by itself) and one whose catalogue
+    // record is missing (the filtered count leaves it out).
+    holding("H12", "GONE", "R3", "T3", "kit");
+    holding("H13", "X1", "R4", "T4", nullptr);
+    holding("H14", "L2", "R3", "O1", nullptr);
+    holding("H15", "L2", "R8", "T3", "kit");
+    struct Case {
+        std::optional<std::vector<std::string>> libraries;  // a limited librarian's, else every library
+        const char* library;
+        const char* type;
+        std::vector<std::string> keys;
+        const char* mode;
+    };
+    const std::vector<std::string> both = {"L1", " L2", "L1"};
+    const std::vector<Case> cases = {
+        {std::nullopt, "", "book", {}, ""},
+        {std::nullopt, "", " map ", {"book"}, "exclude"},
+        {std::nullopt, "", "kit", {}, "include"},
+        {std::nullopt, "", "none", {}, ""},
+        {std::nullopt, "L1", "book", {}, ""},
+        {std::nullopt, "L1", "journal", {"book"}, ""},
+        {std::nullopt, "L2", "kit", {}, ""},
+        {both, "", "", {}, ""},
+        {both, "", "book", {}, ""},
+        {both, "", "", {"journal", "magazine", "newspaper", "periodical"}, "exclude"},
+        {both, "", "", {"magazine", "kit"}, "include"},
+        {std::vector<std::string>{"L2"}, "", "", {}, ""},
+        {std::vector<std::string>{"X1", "GONE"}, "", "", {}, ""},
+        {std::vector<std::string>{"GONE"}, "", "kit", {}, ""},
+        {std::vector<std::string>{"NONE"}, "", "", {}, ""},
+        {std::vector<std::string>{}, "", "", {}, ""},
+        {std::vector<std::string>{"L1", "L2"}, "L2", "book", {}, ""},
+    };
+    auto& list = collectionItems().itemList();
+    const auto count = [&](const Case& c) {
+        if (c.libraries) {
+            store().setCurrentActorContext(false, *c.libraries, std::string("staff-1"));
+        } else {
+            store().setCurrentActorContext(true, {}, std::string("local-admin"));
+        }
+        collection::CollectionListFilter filter;
+        if (*c.library) filter.libraryId = c.library;
+        if (*c.type) filter.materialType = c.type;
+        filter.materialTypeKeys = c.keys;
+        if (*c.mode) filter.materialTypeMode = c.mode;
+        return list.countCollectionItemRows(kTenant, filter);
+    };
+    const auto counts = [&] {
+        std::vector<std::int64_t> all;
+        for (const auto& c : cases) all.push_back(count(c));
+        return all;
+    };
+    ASSERT_EQ(disagreements(), "");
+    const auto kept = counts();
+    // Without one of its triggers the tally is not trusted: the queries count.
+    exec("DROP TRIGGER collection_count_tally_v2_holdings_update");
+    EXPECT_EQ(counts(), kept);
+    EXPECT_EQ(kept, (std::vector<std::int64_t>{4, 2, 1, 0, 3, 1, 0, 9, 4, 7, 1, 3, 1, 0, 0, 0, 4}));
 }
 
 TEST_F(CollectionCountTally, AStoreWithoutItIsCountedOnceAndKeptFromThen) {

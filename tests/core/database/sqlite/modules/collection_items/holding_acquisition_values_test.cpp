@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
 #include "core/database/sqlite/query_plan_check.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "core/utils/text.h"
 
 namespace shelvora::collection {
 namespace SHELVORA_UNIT_ID {
@@ -110,7 +111,7 @@ TEST_F(HoldingAcquisitionValuesTest, TheRowsFollowEveryWriteOfTheHoldings) {
 // and value, never by the organization alone or by a walk of the table.
 TEST_F(HoldingAcquisitionValuesTest, TheSearchAndTheTriggersReadTheTableByOrganizationAndValue) {
     ensureHoldingAcquisitionValues(db);
-    std::vector<std::string> statements = {holdingsKeepingAcquisitionValue()};
+    std::vector<std::string> statements = {holdingsKeepingAcquisitionValue(db, "t1", "= ?", "Acme").sql};
     for (const auto& row : db.query("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
                                     "'holding_acquisition_values_%'")) {
         for (const auto& statement : testing::triggerStatements(row.at("sql").get<std::string>())) {
@@ -127,6 +128,116 @@ TEST_F(HoldingAcquisitionValuesTest, TheSearchAndTheTriggersReadTheTableByOrgani
         });
         ASSERT_NE(read, steps.end()) << statement;
         EXPECT_NE(read->find("(tenant_id=? AND value=?"), std::string::npos) << *read << ": " << statement;
+    }
+}
+
+// The holdings of `tenant` whose kept values pass the LIKE `pattern`, sorted: by the trigram
+// index with `phrase`, else along the organization's rows.
+std::vector<std::string> holdingsMatching(sqlite::Connection& db, const std::string& tenant, const std::string& pattern,
+                                          const std::optional<std::string>& phrase) {
+    const auto holdings = holdingsKeepingAcquisitionValue(db, tenant, "LIKE ? ESCAPE '\\'", pattern, phrase);
+    std::vector<std::string> found;
+    for (const auto& row : db.query(holdings.sql, holdings.args)) found.push_back(row.at("library_catalog_id").get<std::string>());
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// "organization|value" of every distinct value in the trigram index's table, sorted.
+std::vector<std::string> valueTexts(sqlite::Connection& db) {
+    std::vector<std::string> found;
+    for (const auto& row : db.query("SELECT tenant_id || '|' || value AS r FROM holding_acquisition_value_texts")) {
+        found.push_back(row.at("r").get<std::string>());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// A contains or starts search read through the trigram index finds the holdings a test of every
+// row finds: common and rare values, letter case (ASCII folds in both, other letters in neither),
+// a literal "%" or "_", a term under three characters (no phrase: the rows are tested), and
+// another organization's values. The distinct values follow the rows through writes and a refill.
+TEST_F(HoldingAcquisitionValuesTest, AContainsSearchByTrigramsFindsWhatATestOfEveryRowFinds) {
+    ensureHoldingAcquisitionValues(db);
+    for (int i = 0; i < 60; ++i) {
+        holding("h" + std::to_string(i), "t1",
+                "{\"copyFields\":{\"vendor\":\"Vendor " + std::to_string(i % 7) + "\",\"source\":\"" +
+                    (i % 10 == 0 ? "Gift" : "Purchase") + "\"}}");
+    }
+    holding("r1", "t1", R"({"vendor":"Rare 100% Books","source":"under_score Ärzte"})");
+    holding("r2", "t1", R"({"supplier":"RARE 1000 books","source":"underXscore ärzte"})");
+    holding("o1", "t2", R"({"vendor":"Rare 100% Books"})");
+    const auto like = [](const std::string& term) { return "%" + sqlite::escapeLike(term) + "%"; };
+    const std::vector<std::pair<std::string, std::string>> terms = {
+        {"vendor", like("vendor")}, {"Vendor 3", like("Vendor 3")}, {"purchase", like("PURCHASE")},
+        {"rare 1", like("rare 1")}, {"00%", like("00%")},          {"er_sc", like("er_sc")},
+        {"ärz", like("ärz")},       {"Ärz", like("Ärz")},          {"gift", "gift%"},
+        {"ift", "ift%"},            {"nowhere", like("nowhere")},  {"ce", like("ce")},
+    };
+    const auto compare = [&](const std::string& when) {
+        for (const auto& [term, pattern] : terms) {
+            SCOPED_TRACE(when + ": " + term);
+            const auto phrase = "\"" + toLowerUnicode(term) + "\"";
+            const auto expected = holdingsMatching(db, "t1", pattern, std::nullopt);
+            EXPECT_EQ(holdingsMatching(db, "t1", pattern, term.size() < 3 ? std::nullopt : std::optional(phrase)),
+                      expected);
+        }
+    };
+    compare("filled by the triggers");
+    EXPECT_EQ(holdingsMatching(db, "t1", like("100%"), "\"100%\""), (std::vector<std::string>{"r1"}));
+    EXPECT_EQ(holdingsMatching(db, "t1", like("ärz"), "\"ärz\""), (std::vector<std::string>{"r2"}));
+    EXPECT_EQ(holdingsMatching(db, "t2", like("rare"), "\"rare\""), (std::vector<std::string>{"o1"}));
+
+    db.execute("UPDATE library_catalogs SET acquisition_defaults_json = '{\"vendor\":\"Vendor 9\"}' WHERE id LIKE 'h%' "
+               "AND CAST(substr(id, 2) AS INTEGER) % 7 = 3");
+    db.execute("DELETE FROM library_catalogs WHERE id = 'r2'");
+    compare("after writes");
+    const auto texts = valueTexts(db);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "t1|Vendor 3"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "t1|Vendor 9"), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "t1|RARE 1000 books"), 0);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "t2|Rare 100% Books"), 1);
+
+    db.execute("DROP TRIGGER holding_acquisition_value_texts_insert");
+    holding("u1", "t1", R"({"vendor":"Unseen vendor"})");
+    ensureHoldingAcquisitionValues(db);
+    compare("after a refill");
+    EXPECT_EQ(holdingsMatching(db, "t1", like("unseen"), "\"unseen\""), (std::vector<std::string>{"u1"}));
+    auto refilled = texts;
+    refilled.push_back("t1|Unseen vendor");
+    std::sort(refilled.begin(), refilled.end());
+    EXPECT_EQ(valueTexts(db), refilled);
+    // The index agrees with its table, entry by entry.
+    EXPECT_NO_THROW(db.execute("INSERT INTO holding_acquisition_value_fts (holding_acquisition_value_fts) VALUES "
+                               "('integrity-check')"));
+}
+
+// Without statistics, a contains search reads the trigram index first, each value's text by its
+// key and the rows by organization and value (never the organization's values alone); the triggers that keep the distinct values read them by
+// organization and value too.
+TEST_F(HoldingAcquisitionValuesTest, AContainsSearchAndTheValueTriggersReadByKey) {
+    ensureHoldingAcquisitionValues(db);
+    std::vector<std::string> statements = {
+        holdingsKeepingAcquisitionValue(db, "t1", "LIKE ? ESCAPE '\\'", "%acm%", "\"acm\"").sql};
+    for (const auto& row : db.query("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name LIKE "
+                                    "'holding\\_acquisition\\_value\\_texts\\_%' ESCAPE '\\'")) {
+        for (const auto& statement : testing::triggerStatements(row.at("sql").get<std::string>())) {
+            statements.push_back(statement);
+        }
+    }
+    ASSERT_EQ(statements.size(), 3U);  // the search, the insert and the removal of a value
+    for (const auto& statement : statements) {
+        std::string error;
+        const auto steps = testing::planSteps(db, statement, error);
+        EXPECT_TRUE(error.empty()) << error << ": " << statement;
+        for (const auto& step : steps) {
+            // The trigram index answers its MATCH as a scan of its own entries for the phrase.
+            const bool matched = step.find("VIRTUAL TABLE INDEX") != std::string::npos && step.find("M1") != std::string::npos;
+            EXPECT_TRUE(step.find("SCAN") == std::string::npos || matched) << step << ": " << statement;
+            EXPECT_EQ(step.find("(tenant_id=?)"), std::string::npos) << step << ": " << statement;
+            if (step.find("holding_acquisition_values") != std::string::npos || step.find(" kept") != std::string::npos) {
+                EXPECT_NE(step.find("(tenant_id=? AND value=?"), std::string::npos) << step << ": " << statement;
+            }
+        }
     }
 }
 

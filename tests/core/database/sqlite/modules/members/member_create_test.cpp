@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/database/sqlite/modules/audit_module.h"
 #include "core/database/sqlite/modules/members/member_decoration.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/query_plan_check.h"
@@ -334,6 +335,24 @@ TEST_F(MemberCreateTest, EveryFailedStatementLeavesNoUserMemberPeriodLedgerRowOr
         create(payload);
     });
     EXPECT_GT(failures, 20);
+}
+
+// The answer of a create with its fee goes through the audit entry on its way back: the caller
+// still gets every part of it (the fee's invoice, payment and documents included), and the entry
+// holds that whole answer as the audit trail cleans it.
+TEST_F(MemberCreateTest, ACreatesAuditEntryAndItsAnswerBothHoldTheWholeFee) {
+    useAutoMemberIds();
+    Json payload = memberPayload("Fee Payer", "fee@example.org");
+    payload["financial_collection"] = {{"library_id", "lib-1"}};
+    const Json answer = create(payload);
+    ASSERT_TRUE(answer.contains("accounts"));
+    EXPECT_FALSE(answer["accounts"]["invoice_id"].get<std::string>().empty());
+    EXPECT_EQ(answer["accounts"]["documents"].size(), answer["accounts"]["document_ids"].size());
+    EXPECT_FALSE(answer["accounts"]["documents"].empty());
+    const std::string entry = textOf("SELECT new_values FROM audit_logs WHERE event = 'CREATE' AND auditable_id = ?",
+                                     {answer["id"].get<std::string>()});
+    EXPECT_EQ(entry, AuditLog::encodeValues("CREATE", std::nullopt, answer).newValues.value_or("(none)"));
+    EXPECT_NE(entry.find(answer["accounts"]["invoice_id"].get<std::string>()), std::string::npos);
 }
 
 TEST_F(MemberCreateTest, UpdateRewritesTheMemberAndOpensAPeriodOnlyOnAPlanChange) {

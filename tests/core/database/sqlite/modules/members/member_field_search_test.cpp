@@ -492,6 +492,125 @@ TEST_F(MemberFieldSearchTest, ANeedleInManyNamesOrEmailsIsTestedAlongTheColumnsS
     }
 }
 
+// A phone in many members counted in one library (a library filter, or a librarian of one
+// library) is added up over ranges of the library's links, each range of the links' index: the
+// same count as one read of every link, whatever the range's size.
+TEST_F(MemberFieldSearchTest, ACommonPhoneInOneLibraryIsCountedInRangesOfItsLinks) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, created_at) SELECT 'bulk-' "
+         "|| i, ?, 'bulk-user-' || i, 'type-1', 'plan-1', 'Member ' || i, 'm' || i || '@bulk.test', CASE WHEN i % 2 = "
+         "0 THEN 'Tel-' || i END, printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
+         {kOrg});
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml1-' || id, tenant_id, id, "
+         "'lib-1' FROM members WHERE id LIKE 'bulk-%'");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml2-' || id, tenant_id, id, "
+         "'lib-2' FROM members WHERE id LIKE 'bulk-%' AND CAST(substr(id, 6) AS INTEGER) % 3 = 0");
+    const auto inOneRead = [&](const MemberListFilters& filters) {
+        return store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            const auto statement = members::memberCountStatement(scope, filters, false);
+            return db.queryValue(statement.text, statement.args)->toJson().get<long long>();
+        });
+    };
+    struct Case {
+        const char* needle;
+        const char* mode;
+        const char* library;
+        long long count;
+    };
+    for (const Case& c : {Case{"tel-", "contains", "lib-1", 1200}, Case{"tel-", "contains", "lib-2", 400},
+                          Case{"TEL-2", "starts_with", "lib-1", 257}, Case{"el-1", "contains", "lib-2", 0}}) {
+        SCOPED_TRACE(std::string(c.needle) + " in " + c.library);
+        MemberListFilters filters;
+        filters.search = c.needle;
+        filters.searchField = "phone";
+        filters.searchMatch = c.mode;
+        filters.libraryId = c.library;
+        const long long once = inOneRead(filters);
+        if (c.count > 0) EXPECT_EQ(once, c.count);
+        EXPECT_EQ(members().countMemberRows(std::nullopt, filters), once);
+        const auto [library, besideLinks, plan] = store().withConnection([&](sqlite::Connection& db) {
+            members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+            auto statement = members::memberCountBesideLinksStatement(scope, filters);
+            auto args = statement.args;
+            for (const char* value : {kOrg, c.library, "a", "z"}) args.emplace_back(std::string(value));
+            std::string steps;
+            for (const auto& step : db.query("EXPLAIN QUERY PLAN " + statement.text +
+                                                 " AND m.id IN (SELECT scoped_ml.member_id FROM member_libraries scoped_ml "
+                                                 "INDEXED BY idx_member_libraries_tenant_library_member WHERE "
+                                                 "scoped_ml.tenant_id = ? AND scoped_ml.library_id = ? AND "
+                                                 "scoped_ml.member_id > ? AND scoped_ml.member_id <= ?)",
+                                             args)) {
+                steps += step.value("detail", std::string()) + "\n";
+            }
+            return std::tuple{members::memberCountInLinkRangesLibrary(scope, filters, false), statement, steps};
+        });
+        ASSERT_EQ(library, std::optional<std::string>(c.library));
+        for (const long long entries : {1LL, 7LL, 1000LL, 100000LL}) {
+            EXPECT_EQ(members::memberCountInLinkRanges(store(), besideLinks, kOrg, c.library, entries), once) << entries;
+        }
+        // Each range reads its links from the index and each linked member by key.
+        EXPECT_EQ(plan.find("SCAN"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("(tenant_id=? AND library_id=? AND member_id>? AND member_id<?)"), std::string::npos) << plan;
+        EXPECT_NE(plan.find("(tenant_id=? AND id=?)"), std::string::npos) << plan;
+    }
+    // A librarian of one library, no library filter: her library's links; a rare number is read
+    // from the phone index as before.
+    signInRestricted({"members.view"}, {"lib-2"});
+    MemberListFilters filters;
+    filters.search = "tel-";
+    filters.searchField = "phone";
+    EXPECT_EQ(members().countMemberRows(std::nullopt, filters), 400);
+    filters.search = "Tel-2400";
+    EXPECT_EQ(members().countMemberRows(std::nullopt, filters), 1);
+    EXPECT_FALSE(store().withConnection([&](sqlite::Connection& db) {
+        members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+        return members::memberCountInLinkRangesLibrary(scope, filters, false).has_value();
+    }));
+}
+
+// A page of a phone search in a library of few members is read from its links, whether the needle
+// is common or not and even when none of them holds it (a walk of the creation order went to the
+// end), and is the slice of the whole list the plain query gives.
+TEST_F(MemberFieldSearchTest, APhonePageOfASmallLibraryIsReadFromItsLinks) {
+    exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2400) INSERT INTO members (id, "
+         "tenant_id, user_id, member_type_id, membership_plan_id, full_name, email, phone, created_at) SELECT 'bulk-' "
+         "|| i, ?, 'bulk-user-' || i, 'type-1', 'plan-1', 'Member ' || i, 'm' || i || '@bulk.test', CASE WHEN i % 2 = "
+         "0 THEN 'Tel-' || i END, printf('2025-01-01T00:00:%02d.%03dZ', i % 60, i % 1000) FROM n",
+         {kOrg});
+    addLibrary("lib-3", kOrg, "Annex", "2025-01-04T00:00:00.000Z");
+    exec("INSERT INTO member_libraries (id, tenant_id, member_id, library_id) SELECT 'ml3-' || id, tenant_id, id, "
+         "'lib-3' FROM members WHERE id IN ('bulk-1', 'bulk-3', 'bulk-5') OR (id LIKE 'bulk-%' AND CAST(substr(id, 6) AS "
+         "INTEGER) BETWEEN 20 AND 60)");
+    for (const auto& [needle, mode] : {std::pair{"tel-", "contains"}, std::pair{"TEL-3", "starts_with"},
+                                       std::pair{"el-99", "contains"}, std::pair{"Tel-2400", "contains"}}) {
+        for (const bool ascending : {true, false}) {
+            SCOPED_TRACE(std::string(needle) + (ascending ? " up" : " down"));
+            MemberListFilters filters;
+            filters.search = needle;
+            filters.searchField = "phone";
+            filters.searchMatch = mode;
+            filters.libraryId = "lib-3";
+            MemberListPage whole;
+            whole.sortAsc = ascending;
+            const auto all = members().getMemberRows(std::nullopt, filters, whole);
+            for (const long long offset : {0LL, 5LL}) {
+                MemberListPage page = whole;
+                page.limit = 7;
+                page.offset = offset;
+                const auto rows = members().getMemberRows(std::nullopt, filters, page);
+                const auto from = std::min<std::size_t>(all.size(), static_cast<std::size_t>(offset));
+                EXPECT_EQ(rows, std::vector<Json>(all.begin() + from, all.begin() + std::min(all.size(), from + 7)));
+                const std::string statement = store().withConnection([&](sqlite::Connection& db) {
+                    members::MemberScope scope{store(), db, kOrg, "2026-01-01T00:00:00.000Z", {2026, 1, 1}};
+                    return members::memberRowsStatement(scope, filters, page, false).text;
+                });
+                EXPECT_NE(statement.find("FROM (SELECT DISTINCT scoped_ml.member_id"), std::string::npos) << statement;
+            }
+        }
+    }
+}
+
 // A count walked range by range of the name's sort index: the same as one read, whatever the
 // range's size, with runs of one name across a cut, empty and missing names, and letter case.
 TEST_F(MemberFieldSearchTest, ACountWalkedInRangesOfTheColumnEqualsOneRead) {

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::collection {
+
+// A copy column the register orders by, ties broken by accession number ascending, and the
+// index that holds the organization's numbered live copies in that order (copy_register_status_index.h).
+struct RegisterGroupColumn {
+    const char* column;  // "cp.status"
+    const char* index;
+};
+
+const RegisterGroupColumn& registerStatusColumn();
+
+// The rowids of one page of the register ordered by `column` (NULL first ascending, last
+// descending) and then accession number ascending. Sorting every copy for one page would hold
+// the store for seconds, so the column's values are visited in order, one seek each, and each
+// value's copies read on the index in accession order until the page is full; a deep page counts
+// the copies of the values it passes. `where` (aliases cp; it names the organization, the live
+// and numbered copies) and `args` are the register's copy conditions.
+std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
+                                            const std::string& tenantId, bool ascending, const std::string& where,
+                                            const sqlite::Params& args, int limit, int offset);
+
+// The stored forms of a status (any letter case) among the organization's numbered live copies
+// that lower-case to `lowered`, read value by value on the status index: none when no such copy
+// exists.
+std::vector<std::string> storedStatusForms(sqlite::Connection& db, const std::string& tenantId,
+                                           const std::string& lowered);
+
+}  // namespace shelvora::collection

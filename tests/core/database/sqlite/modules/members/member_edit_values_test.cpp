@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "core/database/sqlite/modules/members/member_store_fixture.h"
+
+namespace shelvora {
+namespace SHELVORA_UNIT_ID {
+namespace {
+
+using namespace shelvora::testing;
+using members::MemberListFilters;
+using members::MemberListPage;
+using Json = nlohmann::ordered_json;
+
+// The student type also asks for a blood group, a unique student number and a house.
+class MemberEditValuesTest : public MemberStoreTest {
+protected:
+    MemberEditValuesTest() {
+        addField("blood_group", "Blood Group", "text", 0, 5);
+        addField("student_no", "Student No", "text", 0, 6, "", R"({"unique":true})");
+        addField("house", "House", "text", 0, 7);
+    }
+
+    struct StoredValue {
+        std::string id, createdAt, updatedAt, label, display, searchTexts;
+    };
+
+    // The member's value rows by key, each with the search texts written for it.
+    std::map<std::string, StoredValue> storedValues(const std::string& member) {
+        std::map<std::string, StoredValue> found;
+        for (const auto& value :
+             rows("SELECT v.field_key, v.id, v.created_at, v.updated_at, COALESCE(v.label, ''), "
+                  "COALESCE(v.display_value, ''), (SELECT COALESCE(group_concat(s.id || '=' || s.text, '|'), '') FROM "
+                  "member_field_search s WHERE s.owner = v.id) FROM member_field_values v WHERE v.member_id = ?",
+                  {member})) {
+            std::vector<std::string> cells;
+            for (const auto& cell : value) cells.push_back(cell.is_string() ? cell.get<std::string>() : cell.dump());
+            found[cells[0]] = {cells[1], cells[2], cells[3], cells[4], cells[5], cells[6]};
+        }
+        return found;
+    }
+
+    std::set<std::string> foundBy(const std::string& needle, const std::string& field) {
+        MemberListFilters filters;
+        filters.search = needle;
+        if (!field.empty()) {
+            filters.searchField = field;
+            filters.searchMatch = "exact";
+        }
+        std::set<std::string> ids;
+        for (const auto& row : members().getMemberRows(std::nullopt, filters, MemberListPage{.limit = 25})) {
+            ids.insert(row["id"].get<std::string>());
+        }
+        return ids;
+    }
+
+    // The custom fields the member's last edit changed, as its audit entry keeps them (only what
+    // changed is kept, each field as one "field:<key>" entry).
+    std::set<std::string> auditedFieldChanges(const std::string& member) {
+        std::set<std::string> keys;
+        const auto entry = row("SELECT old_values, new_values FROM audit_logs WHERE auditable_id = ? AND event = "
+                               "'UPDATE' ORDER BY rowid DESC LIMIT 1",
+                               {member});
+        if (!entry) return keys;
+        for (const char* side : {"old_values", "new_values"}) {
+            const Json& text = (*entry)[side];
+            if (!text.is_string()) continue;
+            const Json values = Json::parse(text.get<std::string>());
+            for (const auto& [key, value] : values.items()) {
+                if (key.rfind("field:", 0) == 0) keys.insert(key.substr(6));
+            }
+        }
+        return keys;
+    }
+};
+
+std::string lowered(std::string text) {
+    for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+Json withValue(Json payload, const std::string& key, const std::string& value) {
+    for (auto& entry : payload["field_values"]) {
+        if (entry["field_key"] == key) {
+            entry["value"] = value;
+            return payload;
+        }
+    }
+    payload["field_values"].push_back({{"field_key", key}, {"value", value}});
+    return payload;
+}
+
+// An edit leaves each value it does not change as it was stored: the same row, times and search
+// texts. A changed, added or cleared value, and one whose field the type now describes otherwise,
+// is written anew; a value of a field the type no longer has is removed. The search answers and
+// the audit entry follow what is stored.
+TEST_F(MemberEditValuesTest, AnEditRewritesOnlyTheValuesItChanges) {
+    struct Case {
+        const char* name;
+        std::function<Json(Json)> edit;
+        std::function<void()> typeChange;
+        std::set<std::string> written;
+        std::set<std::string> removed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Json p) { return p; }, nullptr, {}, {}},
+        {"one value changed", [](Json p) { return withValue(p, "blood_group", "o-"); }, nullptr, {"blood_group"}, {}},
+        {"a value added", [](Json p) { return withValue(p, "house", "Tagore"); }, nullptr, {"house"}, {}},
+        {"a value cleared", [](Json p) { return withValue(p, "blood_group", ""); }, nullptr, {"blood_group"}, {}},
+        {"a value's letter case changed",
+         [](Json p) {
+             for (auto& entry : p["field_values"]) {
+                 if (entry["field_key"] == "student_no") entry["value"] = lowered(entry["value"].get<std::string>());
+             }
+             return p;
+         },
+         nullptr, {"student_no"}, {}},
+        {"the type relabels a field", [](Json p) { return p; },
+         [this] { exec("UPDATE member_type_fields SET label = 'Blood' WHERE id = 'type-stu-blood_group'"); },
+         {"blood_group"}, {}},
+        {"the type drops a field", [](Json p) { return p; },
+         [this] { exec("UPDATE member_type_fields SET enabled = 0 WHERE id = 'type-stu-blood_group'"); },
+         {}, {"blood_group"}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("UPDATE member_type_fields SET label = 'Blood Group', enabled = 1 WHERE id = 'type-stu-blood_group'");
+        ++made;
+        const std::string n = std::to_string(made);
+        Json payload = memberPayload("Rina Das " + n, "rina" + n + "@example.org", "R-" + n);
+        payload = withValue(payload, "phone", "0171100011" + n);
+        payload = withValue(payload, "blood_group", "ab+");
+        payload = withValue(payload, "student_no", "ST-" + n);
+        const std::string id = create(payload)["id"];
+        const auto before = storedValues(id);
+        // Every field of the type keeps a row, an empty one too, and so does the Member ID.
+        ASSERT_EQ(before.size(), 8u);
+
+        clock().advance(std::chrono::hours(1));
+        if (c.typeChange) c.typeChange();
+        members().updateMemberRow(id, c.edit(payload));
+        const auto after = storedValues(id);
+        const std::string now = textOf("SELECT updated_at FROM members WHERE id = ?", {id});
+
+        for (const auto& [key, old] : before) {
+            SCOPED_TRACE(key);
+            if (c.removed.count(key)) {
+                EXPECT_EQ(after.count(key), 0u);
+                continue;
+            }
+            ASSERT_EQ(after.count(key), 1u);
+            const auto& stored = after.at(key);
+            if (c.written.count(key)) {
+                EXPECT_NE(stored.id, old.id);
+                EXPECT_EQ(stored.createdAt, now);
+            } else {
+                EXPECT_EQ(stored.id, old.id);
+                EXPECT_EQ(stored.createdAt, old.createdAt);
+                EXPECT_EQ(stored.updatedAt, old.updatedAt);
+                EXPECT_EQ(stored.label, old.label);
+                EXPECT_EQ(stored.display, old.display);
+                EXPECT_EQ(stored.searchTexts, old.searchTexts);
+            }
+        }
+        EXPECT_EQ(after.size(), before.size() - c.removed.size());
+
+        // Each custom value is found where it now stands, and a value no longer held is not.
+        for (const char* key : {"blood_group", "student_no", "house"}) {
+            SCOPED_TRACE(key);
+            const auto now = after.count(key) ? after.at(key).display : std::string();
+            const auto old = before.count(key) ? before.at(key).display : std::string();
+            if (!now.empty()) {
+                EXPECT_EQ(foundBy(now, key).count(id), 1u);
+                EXPECT_EQ(foundBy(now, "").count(id), 1u);
+            }
+            // Searches ignore letter case, so a value only recased is still found by its old form.
+            if (!old.empty() && lowered(old) != lowered(now)) EXPECT_EQ(foundBy(old, key).count(id), 0u);
+        }
+
+        // The audit entry names the values that changed and no other.
+        std::set<std::string> changed = c.written;
+        changed.insert(c.removed.begin(), c.removed.end());
+        EXPECT_EQ(auditedFieldChanges(id), changed);
+    }
+}
+
+}  // namespace
+}  // namespace SHELVORA_UNIT_ID
+}  // namespace shelvora
