@@ -484,9 +484,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (key == "title") order = ScopedCatalogSql::title() + direction + ", cp.accession_number ASC";
     else if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC";
     else if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
-    else if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC";
+    else if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC";
-    else if (key == "createdAt") order = "cp.created_at" + direction;
+    // Copies made by one call share their creation time: the accession number tells them apart.
+    else if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
     else order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
     const bool defaultOrder = key != "title" && key != "library" && key != "shelfLocation" && key != "status" &&
@@ -497,8 +498,8 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
 
     const int limit = std::clamp(request.limit, 1, kRegisterLimit);
     const int offset = std::max(request.offset, 0);
-    // Nothing beyond whose copies are listed: the status and title orders are read in their order
-    // on an index (the status index holds only numbered copies).
+    // Nothing beyond whose copies are listed: the status, creation and title orders are read in
+    // their order on an index (the status and creation indexes hold only numbered copies).
     const bool unfiltered = conditions.copy.size() == scopeConditions && conditions.holding.empty() &&
                             !conditions.copiesByRowid;
     const bool numberedOnly = !request.includeBlank;
@@ -599,11 +600,14 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
             for (const auto& row : db.query(sql, args)) items.push_back(serializeAccessionRegisterRow(row));
             return answer(std::move(items), total);
         };
-        if (key == "status" && unfiltered && numberedOnly && indexed(kRegisterStatusIndex)) {
+        const RegisterGroupColumn* grouped = nullptr;
+        if (key == "status") grouped = &registerStatusColumn();
+        if (key == "createdAt") grouped = &registerCreatedColumn();
+        if (grouped && unfiltered && numberedOnly && indexed(grouped->index)) {
             sqlite::Params groupArgs = copyArgs;
             const std::string groupWhere = join(conditions.copy, " AND ") + unlistedTest(groupArgs);
-            const auto rows = registerGroupPage(db, registerStatusColumn(), tenantId, request.sortAsc, groupWhere,
-                                                groupArgs, limit, offset);
+            const auto rows = registerGroupPage(db, *grouped, tenantId, request.sortAsc, groupWhere, groupArgs, limit,
+                                                offset);
             return readPage("SELECT " + registerColumns() + kRegisterJoins +
                                 " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order,
                             {Json(rows).dump()});

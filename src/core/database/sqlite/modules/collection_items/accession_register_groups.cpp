@@ -69,6 +69,11 @@ const RegisterGroupColumn& registerStatusColumn() {
     return column;
 }
 
+const RegisterGroupColumn& registerCreatedColumn() {
+    static const RegisterGroupColumn column{"cp.created_at", kRegisterCreatedIndex};
+    return column;
+}
+
 std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
                                             const std::string& tenantId, bool ascending, const std::string& where,
                                             const sqlite::Params& args, int limit, int offset) {
@@ -96,7 +101,8 @@ std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const Regist
         groupArgs.emplace_back(static_cast<long long>(skip));
         skip = 0;
         for (const auto& row :
-             db.query("SELECT cp.rowid AS copy_row" + groupWhere + " ORDER BY cp.accession_number ASC LIMIT ? OFFSET ?",
+             db.query("SELECT cp.rowid AS copy_row" + groupWhere +
+                          " ORDER BY cp.accession_number ASC, cp.id ASC LIMIT ? OFFSET ?",
                       groupArgs)) {
             page.push_back(row["copy_row"].get<std::int64_t>());
         }

@@ -8,19 +8,20 @@
 
 namespace shelvora::collection {
 
-// A copy column the register orders by, ties broken by accession number ascending, and the
-// index that holds the organization's numbered live copies in that order (copy_register_status_index.h).
+// A copy column the register orders by, ties broken by accession number and then id ascending,
+// and the index that holds the organization's numbered live copies in that order (copy_register_status_index.h).
 struct RegisterGroupColumn {
     const char* column;  // "cp.status"
     const char* index;
 };
 
 const RegisterGroupColumn& registerStatusColumn();
+const RegisterGroupColumn& registerCreatedColumn();
 
 // The rowids of one page of the register ordered by `column` (NULL first ascending, last
-// descending) and then accession number ascending. Sorting every copy for one page would hold
+// descending) and then accession number and id ascending. Sorting every copy for one page would hold
 // the store for seconds, so the column's values are visited in order, one seek each, and each
-// value's copies read on the index in accession order until the page is full; a deep page counts
+// value's copies read on the index in accession order (then id) until the page is full; a deep page counts
 // the copies of the values it passes. `where` (aliases cp; it names the organization, the live
 // and numbered copies) and `args` are the register's copy conditions.
 std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,

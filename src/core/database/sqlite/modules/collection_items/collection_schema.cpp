@@ -59,6 +59,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureLendingRestrictionFlag(executor);
     collection::ensureCopyReportValues(executor);
     collection::ensureCopyRegisterStatusIndex(executor);
+    collection::ensureCopyRegisterCreatedIndex(executor);
     collection::ensureCopyReportTally(executor);
     collection::ensureHoldingSubjects(executor);
     collection::ensureCollectionCountTally(executor);

@@ -7,13 +7,24 @@
 
 namespace shelvora::collection {
 
-void ensureCopyRegisterStatusIndex(sqlite::Connection& db) {
+namespace {
+
+// Only numbered copies, as in the register's default order index: a copy the register does
+// not list (the import leaves copies unnumbered until the library numbers them) costs nothing.
+void ensureRegisterIndex(sqlite::Connection& db, const char* name, const char* column) {
     if (!db.tableExists("copies")) return;
-    // Only numbered copies, as in the register's default order index: a copy the register does
-    // not list (the import leaves copies unnumbered until the library numbers them) costs nothing.
-    const std::string live = " WHERE deleted_at IS NULL AND accession_number <> ''";
-    sqlite::createIndexWithStatistics(db, kRegisterStatusIndex,
-                                      "copies(tenant_id, status, accession_number, library_id)" + live);
+    sqlite::createIndexWithStatistics(db, name,
+                                      "copies(tenant_id, " + std::string(column) +
+                                          ", accession_number, library_id) WHERE deleted_at IS NULL AND "
+                                          "accession_number <> ''");
+}
+
+}  // namespace
+
+void ensureCopyRegisterStatusIndex(sqlite::Connection& db) { ensureRegisterIndex(db, kRegisterStatusIndex, "status"); }
+
+void ensureCopyRegisterCreatedIndex(sqlite::Connection& db) {
+    ensureRegisterIndex(db, kRegisterCreatedIndex, "created_at");
 }
 
 }  // namespace shelvora::collection

@@ -4,18 +4,22 @@ namespace shelvora::sqlite {
 class Connection;
 }
 
-// The accession register's order by a copy's status, then accession number: the numbered live
-// copies of an organization by (status, accession number), with the library so that a
-// librarian's libraries are told apart on the index alone. A status page reads one status's
-// copies at a time in accession order; the status filter reads its copies (and learns that none
-// exist) by the stored status. The shelf order has no such index: an import's copies spread over
-// many shelves, and one entry a copy in shelf order costs the import about one more page written
-// per row.
+// The accession register's orders that sort on a copy column, each read from an index of the
+// organization's numbered live copies by (column, accession number), with the library so that a
+// librarian's libraries are told apart on the index alone. A page visits the column's values in
+// order and reads each value's copies in accession order (accession_register_groups.h).
+// - status: the status filter also reads its copies (and learns that none exist) by the stored
+//   status;
+// - creation time: copies are created in time order, so an import appends to the index's end.
+// The shelf order has no such index: an import's copies spread over many shelves, and one entry
+// a copy in shelf order costs the import about one more page written per row.
 namespace shelvora::collection {
 
 inline constexpr const char* kRegisterStatusIndex = "idx_copies_register_status";
+inline constexpr const char* kRegisterCreatedIndex = "idx_copies_register_created";
 
-// Creates the index; does nothing while the copies table is missing.
+// Each creates its index; does nothing while the copies table is missing.
 void ensureCopyRegisterStatusIndex(sqlite::Connection& db);
+void ensureCopyRegisterCreatedIndex(sqlite::Connection& db);
 
 }  // namespace shelvora::collection

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
@@ -43,9 +45,12 @@ protected:
         for (const auto& row : rows("SELECT rowid AS r FROM copies ORDER BY rowid")) {
             static const std::vector<Json> statuses = {"available", "Available", "lost", nullptr, "DAMAGED", "available"};
             static const std::vector<Json> shelves = {"S-2", nullptr, "s-1", "S-10", "", "S-2", "B"};
-            // Creation times in no other order the copies have, one of them unknown.
-            const Json created = n == 4 ? Json(nullptr) : Json("2026-0" + std::to_string(1 + (n * 5) % 9) + "-1" +
-                                                                    std::to_string(n % 10) + "T00:00:00Z");
+            // Creation times in no other order the copies have, each shared by copies apart in
+            // every other order (as one call's copies share theirs), one of them unknown.
+            static const std::vector<std::string> times = {"2026-03-14T00:00:00Z", "2026-01-02T00:00:00Z",
+                                                           "2026-07-30T00:00:00Z", "2026-01-02T00:00:01Z",
+                                                           "2026-05-05T00:00:00Z"};
+            const Json created = n == 4 ? Json(nullptr) : Json(times[(n * 3) % times.size()]);
             exec("UPDATE copies SET status = ?, shelf_location = ?, created_at = ? WHERE rowid = ?",
                  {value(statuses[n % statuses.size()]), value(shelves[n % shelves.size()]), value(created),
                   row["r"].get<long long>()});
@@ -88,9 +93,9 @@ protected:
         const std::string key = request.sortKey.value_or("");
         std::string order = "cp.accession_number COLLATE NOCASE" + direction + ", cp.id ASC";
         if (key == "title") order = ScopedCatalogSql::title() + direction + ", cp.accession_number ASC";
-        if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC";
+        if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
         if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
-        if (key == "createdAt") order = "cp.created_at" + direction;
+        if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
         std::string where = "cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL";
         sqlite::Params args{std::string(kTenant)};
         if (!request.includeBlank) where += " AND cp.accession_number <> ''";
@@ -154,12 +159,12 @@ TEST_F(RegisterOrderTest, EveryPageHoldsThePlainQuerysRowsInItsOrder) {
     }
 }
 
-// Without statistics neither the title and status orders nor the status filter read
+// Without statistics neither the title, status and creation orders nor the status filter read
 // the copies by a scan: each walks an index in its order (the title order the holdings' title
 // index) and stops with the page, and a status no copy has is answered from the status index alone.
 TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
     std::vector<std::tuple<std::string, collection::AccessionRegisterRequest>> cases;
-    for (const char* sort : {"title", "status"}) {
+    for (const char* sort : {"title", "status", "createdAt"}) {
         cases.emplace_back(sort, asked(sort, true));
         cases.emplace_back(std::string(sort) + " desc", asked(sort, false));
     }
@@ -189,6 +194,14 @@ TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
         EXPECT_TRUE(scans.empty()) << ::testing::PrintToString(scans);
         if (name == "status withdrawn") {
             for (const auto& sql : statements) EXPECT_NE(sql.find("INDEXED BY idx_copies_register_status"), std::string::npos) << sql;
+        }
+        // The creation order is read on its own index whatever the planner would guess: sorting
+        // the organization's copies by it reads every one of them.
+        for (const auto& [sort, index] : {std::pair{"createdAt", "idx_copies_register_created"}}) {
+            if (name.rfind(sort, 0) != 0) continue;
+            EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [&](const std::string& sql) {
+                return sql.find(std::string("INDEXED BY ") + index) != std::string::npos;
+            })) << ::testing::PrintToString(statements);
         }
     }
 }
