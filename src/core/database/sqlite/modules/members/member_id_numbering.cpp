@@ -94,8 +94,11 @@ bool memberIdExists(sqlite::Connection& db, std::string_view organization, std::
         exclusion = " AND id != ?";
         params.emplace_back(*excludeMemberId);
     }
-    // Served by the expression index on (tenant_id, LOWER(library_card_number)).
-    if (db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND LOWER(library_card_number) = ?" + exclusion +
+    // The expression index on (tenant_id, LOWER(library_card_number)), named: with an edit's
+    // exclusion and no statistics the planner may prefer a covering index of the organization and
+    // test every member in it.
+    if (db.queryOne("SELECT 1 FROM members INDEXED BY idx_members_tenant_member_id_lower WHERE tenant_id = ? AND "
+                    "LOWER(library_card_number) = ?" + exclusion +
                         " LIMIT 1",
                     params)) {
         return true;

@@ -188,8 +188,14 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
                                     "profile_image"});
     login["name"] = core["full_name"];
     login["country_name"] = core["country"];
-    // Null entries are left out: the login row keeps its previous value for them.
-    if (userId) updateMemberStoreRow(scope.db, "users", *userId, withoutNulls(login));
+    // Null entries are left out: the login row keeps its previous value for them. Only what the
+    // edit changes is written, so the login's unchanged e-mail and phone keep their index entries.
+    if (userId) {
+        const auto storedLogin = scope.db.queryOne("SELECT * FROM users WHERE id = ? LIMIT 1", {*userId});
+        const Json loginChanges = withoutNulls(login);
+        updateMemberStoreRow(scope.db, "users", *userId,
+                             storedLogin ? changedMemberColumns(*storedLogin, loginChanges) : loginChanges);
+    }
 
     const std::string status = trimmedAt(payload, "status");
     Json changes = {{"member_type_id", memberType["id"]}, {"membership_plan_id", plan["id"]},
@@ -206,17 +212,23 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
     const bool planChanged = textAt(stored, "membership_plan_id").value_or("") != textAt(plan, "id").value_or("");
     const bool missingDates = stored.value("membership_start_date", Json(nullptr)).is_null() ||
                               stored.value("membership_expiry_date", Json(nullptr)).is_null();
+    // What the row holds before the write below: the new period's columns are already set.
+    Json held = stored;
     if (planChanged || missingDates) {
         const Json period = startMembershipPeriod(scope, merged, plan, planChanged ? "plan_change" : "updated");
+        held.update(memberPeriodColumns(period, scope.now));
         changes["membership_start_date"] = period["start_date"];
         changes["membership_expiry_date"] = period["expiry_date"];
         changes["membership_auto_renewal"] = period["auto_renewal"];
         merged.update(changes);
     }
-    updateMemberStoreRow(scope.db, "members", memberId, changes);
+    // The columns left as they were stay out of the statement: their indexes, the card's search
+    // row and the member's own search texts are then not rewritten with the same values.
+    updateMemberStoreRow(scope.db, "members", memberId, changedMemberColumns(held, changes));
 
     syncMemberLibraries(scope, merged, libraries);
-    replaceMemberValues(scope, merged, fields, fieldValues);
+    // The write above set the Member ID column from these same values.
+    replaceMemberValues(scope, merged, fields, fieldValues, MemberIdColumn::AlreadyStored);
     syncMemberSearchFts(scope.db, merged["search_index"].get<std::string>(), std::string(memberId), scope.organization);
     const Json after = decorateMemberRow(scope.db, merged);
     auditMemberEvent(scope, std::string(memberId), "UPDATE", before, after);

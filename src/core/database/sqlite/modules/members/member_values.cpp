@@ -1,6 +1,8 @@
 #include "core/database/sqlite/modules/members/member_values.h"
 
 #include <chrono>
+#include <type_traits>
+#include <variant>
 
 #include "core/database/sqlite/modules/accounts/account_values.h"
 #include "core/database/sqlite/modules/module_row_values.h"
@@ -149,6 +151,37 @@ void updateMemberStoreRow(sqlite::Connection& db, std::string_view table, std::s
     if (assignments.empty()) return;
     params.emplace_back(std::string(id));
     db.execute("UPDATE " + sqlite::quoteIdentifier(table) + " SET " + assignments + " WHERE id = ?", params);
+}
+
+namespace {
+
+// Whether binding `given` stores exactly the value `stored` reads back as: same storage class and
+// value (an integer and a real of equal value differ; a blob always counts as different).
+bool storesSameValue(const Json& stored, const Json& given) {
+    const sqlite::Value was = ModuleRowValues::toParam(stored);
+    const sqlite::Value now = ModuleRowValues::toParam(given);
+    if (was.storage().index() != now.storage().index()) return false;
+    return std::visit(
+        [&](const auto& old) {
+            using Kind = std::decay_t<decltype(old)>;
+            if constexpr (std::is_same_v<Kind, sqlite::Blob>) {
+                return false;
+            } else {
+                return old == std::get<Kind>(now.storage());
+            }
+        },
+        was.storage());
+}
+
+}  // namespace
+
+Json changedMemberColumns(const Json& stored, const Json& changes) {
+    Json changed = Json::object();
+    for (const auto& [column, value] : changes.items()) {
+        const auto held = stored.find(column);
+        if (held == stored.end() || !storesSameValue(*held, value)) changed[column] = value;
+    }
+    return changed;
 }
 
 std::string uniqueFieldValue(std::string_view shown) { return toLowerUnicode(trim(shown)); }

@@ -57,6 +57,10 @@ void insertMemberStoreRow(sqlite::Connection& db, std::string_view table, const 
                           std::string_view verb = "INSERT");
 // Sets the given columns of the row with this id.
 void updateMemberStoreRow(sqlite::Connection& db, std::string_view table, std::string_view id, const Json& changes);
+// The entries of `changes` that would store something other than what the row `stored` holds in
+// that column (same type and value as bound). The engine rewrites the index entries and runs the
+// "UPDATE OF" triggers of every column an UPDATE names, changed or not.
+Json changedMemberColumns(const Json& stored, const Json& changes);
 
 // The comparison form of a unique field value (member_field_values.unique_value): trimmed, lower
 // case in every script.

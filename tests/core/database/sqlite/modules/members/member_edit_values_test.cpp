@@ -6,8 +6,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
+#include "core/database/sqlite/modules/members/member_values.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -188,6 +192,97 @@ TEST_F(MemberEditValuesTest, AnEditRewritesOnlyTheValuesItChanges) {
         std::set<std::string> changed = c.written;
         changed.insert(c.removed.begin(), c.removed.end());
         EXPECT_EQ(auditedFieldChanges(id), changed);
+    }
+}
+
+// A column is left out of an edit's write only where binding the new value stores exactly what
+// the row holds: the same storage class and value.
+TEST(MemberEditColumnsTest, OnlyAColumnThatWouldStoreAnotherValueIsWritten) {
+    const Json stored = {{"name", "Asha"},     {"card", "ID-1"}, {"count", 1},      {"ratio", 1.0},
+                         {"renews", 1},        {"note", nullptr}, {"blank", ""},    {"digits", 5}};
+    const std::vector<std::tuple<const char*, Json, bool>> cases = {
+        {"name", "Asha", false},   {"name", "asha", true},   {"name", "Asha ", true}, {"card", "ID-1", false},
+        {"count", 1, false},       {"count", 2, true},       {"count", 1.0, true},    {"ratio", 1.0, false},
+        {"ratio", 1, true},        {"renews", true, false},  {"renews", false, true}, {"note", nullptr, false},
+        {"note", "", true},        {"blank", nullptr, true}, {"digits", "5", true},   {"absent", "x", true},
+    };
+    for (const auto& [column, value, written] : cases) {
+        SCOPED_TRACE(std::string(column) + " = " + value.dump());
+        const Json changed = members::changedMemberColumns(stored, Json{{column, value}});
+        EXPECT_EQ(changed.contains(column), written);
+        if (written) EXPECT_EQ(changed[column], value);
+    }
+}
+
+// An edit's writes name only the member and login columns it changes, so the card's search row,
+// the member's own search texts and the login's e-mail are written only when they change; what is
+// stored and found afterwards is what the edit asked for.
+TEST_F(MemberEditValuesTest, AnEditWritesOnlyTheMemberAndLoginColumnsItChanges) {
+    // Each column a write names, whether its value changed or not.
+    exec("CREATE TEMP TABLE named (what TEXT)");
+    for (const auto& [table, column] : std::vector<std::pair<std::string, std::string>>{
+             {"members", "full_name"}, {"members", "email"}, {"members", "library_card_number"},
+             {"members", "status"}, {"members", "member_type_id"}, {"members", "membership_plan_id"},
+             {"members", "phone"}, {"users", "name"}, {"users", "email"}, {"users", "phone"}}) {
+        exec("CREATE TEMP TRIGGER named_" + table + "_" + column + " AFTER UPDATE OF " + column + " ON main." + table +
+             " BEGIN INSERT INTO named VALUES ('" + table + "." + column + "'); END");
+    }
+    struct Case {
+        const char* name;
+        std::string fullName, email, memberId;
+        std::set<std::string> named;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", "Mina Roy", "mina@example.org", "M-1", {}},
+        {"renamed", "Mina R.", "mina@example.org", "M-1", {"members.full_name", "users.name"}},
+        {"a new Member ID", "Mina Roy", "mina@example.org", "M-2", {"members.library_card_number"}},
+        {"a new e-mail", "Mina Roy", "roy@example.org", "M-1", {"members.email", "users.email"}},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string n = std::to_string(++made);
+        Json payload = withValue(memberPayload("Mina Roy", "mina@example.org", "M-1"), "phone", "0171100020" + n);
+        // Each case its own member: the Member ID, e-mail and phone carry the case's number.
+        const auto numbered = [&](const std::string& text) { return text + "-" + n; };
+        payload = withValue(withValue(payload, "email", numbered("mina@example.org")), "library_card_number", numbered("M-1"));
+        const std::string id = create(payload)["id"];
+        const std::string ownTexts = textOf(
+            "SELECT group_concat(id || '=' || text, '|') FROM member_field_search WHERE owner = ?", {id});
+        const std::string updatedBefore = textOf("SELECT updated_at FROM members WHERE id = ?", {id});
+        clock().advance(std::chrono::hours(1));
+        exec("DELETE FROM named");
+
+        Json edit = withValue(payload, "full_name", c.fullName);
+        edit = withValue(withValue(edit, "email", numbered(c.email)), "library_card_number", numbered(c.memberId));
+        members().updateMemberRow(id, edit);
+
+        std::set<std::string> named;
+        for (const auto& entry : rows("SELECT what FROM named")) named.insert(entry["what"].get<std::string>());
+        EXPECT_EQ(named, c.named);
+        const auto member = row("SELECT m.full_name, m.email, m.library_card_number, m.updated_at, u.name AS login_name, "
+                                "u.email AS login_email FROM members m JOIN users u ON u.id = m.user_id WHERE m.id = ?",
+                                {id});
+        ASSERT_TRUE(member);
+        EXPECT_EQ((*member)["full_name"], c.fullName);
+        EXPECT_EQ((*member)["login_name"], c.fullName);
+        EXPECT_EQ((*member)["email"], numbered(c.email));
+        EXPECT_EQ((*member)["login_email"], numbered(c.email));
+        EXPECT_EQ((*member)["library_card_number"], numbered(c.memberId));
+        // Every edit stamps the member row, an edit that changes nothing too.
+        EXPECT_NE((*member)["updated_at"], updatedBefore);
+        // The card's search row and the member's own texts hold what is stored now, and each is
+        // found by it (a Member ID no longer held is not).
+        const bool newCard = c.named.count("members.library_card_number") > 0;
+        EXPECT_EQ(textOf("SELECT card FROM member_card_search WHERE member_id = ?", {id}), numbered(c.memberId));
+        const bool newTexts = c.named.count("members.full_name") > 0 || c.named.count("members.email") > 0;
+        EXPECT_EQ(textOf("SELECT group_concat(id || '=' || text, '|') FROM member_field_search WHERE owner = ?", {id}) ==
+                      ownTexts,
+                  !newTexts);
+        EXPECT_EQ(foundBy(numbered(c.memberId), "library_card_number").count(id), 1u);
+        if (newCard) EXPECT_EQ(foundBy(numbered("M-1"), "library_card_number").count(id), 0u);
+        EXPECT_EQ(foundBy(c.fullName, "full_name").count(id), 1u);
+        EXPECT_EQ(foundBy(numbered(c.email), "email").count(id), 1u);
     }
 }
 

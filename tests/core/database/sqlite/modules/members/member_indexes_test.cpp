@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,42 @@ TEST_F(MemberIndexesTest, ADeletionFindsUnpaidInvoicesThroughTheOrganizationsInd
         }
     });
     EXPECT_GE(checks, 3);
+}
+
+// A Member ID's uniqueness is checked on the (organization, lower-case Member ID) index, an
+// edit's check that leaves the member itself out too: without the index named, the engine takes
+// the covering (organization, name, Member ID, id) index there and tests every member of the
+// organization. A taken Member ID is still refused and the member's own is still allowed.
+TEST_F(MemberIndexesTest, TheMemberIdChecksOfACreateAndAnEditSearchTheMemberIdIndex) {
+    const std::string first = create(memberPayload("Asha Rahman", "asha@example.org", "ID-1"))["id"];
+    create(memberPayload("Bina Das", "bina@example.org", "ID-2"));
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        create(memberPayload("Chaya Sen", "chaya@example.org", "ID-3"));
+        members().updateMemberRow(first, memberPayload("Asha R.", "asha@example.org", "id-1"));
+        EXPECT_NE(refusal([&] { members().updateMemberRow(first, memberPayload("Asha R.", "asha@example.org", "ID-2")); }),
+                  "(no error)");
+        statements = recorded.statements();
+    }
+    EXPECT_EQ(textOf("SELECT library_card_number FROM members WHERE id = ?", {first}), "id-1");
+    std::set<std::string> shapes;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find("FROM members") == std::string::npos || sql.find("LOWER(library_card_number) = ?") == std::string::npos) {
+                continue;
+            }
+            shapes.insert(sql);
+            std::string error;
+            const auto steps = planSteps(db, sql, error);
+            EXPECT_TRUE(error.empty()) << error;
+            ASSERT_EQ(steps.size(), 1U) << sql;
+            EXPECT_EQ(steps.front(), "SEARCH members USING INDEX idx_members_tenant_member_id_lower (tenant_id=? AND <expr>=?)")
+                << sql;
+        }
+    });
+    // The create's check, and the edit's that leaves the member out.
+    EXPECT_EQ(shapes.size(), 2U);
 }
 
 }  // namespace
