@@ -146,6 +146,9 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
     std::array<double, 3> timedPages{};
     int book = 0;
     double total = 0, cpu = 0;
+    // The first book also compiles the save's statements (and their triggers), which the
+    // connection keeps for every later save: the books after it show a save's steady cost.
+    double firstTotal = 0, firstCpu = 0;
     if (logWrites != nullptr) logWrites->start();
     for (auto _ : state) {
         Json payload = {{"tenant_id", "local-organization"},
@@ -176,12 +179,20 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
         }
         cpu += threadCpuMs() - cpuStarted;
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (book == 1) {
+            firstTotal = total;
+            firstCpu = cpu;
+        }
         const auto pagesNow = cachePages();
         for (std::size_t i = 0; i < timedPages.size(); ++i) timedPages[i] += pagesNow[i] - pagesStarted[i];
     }
     if (logWrites != nullptr) logWrites->stop();
     state.counters["msPerBook"] = total / static_cast<double>(book);
     state.counters["cpuMsPerBook"] = cpu / static_cast<double>(book);
+    if (book > 1) {
+        state.counters["msPerLaterBook"] = (total - firstTotal) / static_cast<double>(book - 1);
+        state.counters["cpuMsPerLaterBook"] = (cpu - firstCpu) / static_cast<double>(book - 1);
+    }
     // Pages asked of the cache, and those it had to read from the file (a large store's pages are
     // mostly not cached): the first should not grow with the library.
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
