@@ -3,7 +3,8 @@
 // store of a few holdings; 1, the bulk import's store of 250,000 holdings and 600,000 copies
 // (150,000 of them in L1), which is seeded with set-based inserts, not through the import; 2, that
 // store after an import of 2,000 rows through the import's own calls (untimed), as a library is
-// after it moved its catalogue in. Second Arg: 0 the book's creation is timed, 1 an edit of its record
+// after it moved its catalogue in; BM_OneBookByHandOnTheBranch runs the same in L1 of the full
+// branch (1M copies). Second Arg (the branch's only one): 0 the book's creation is timed, 1 an edit of its record
 // (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
 // store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
 // same in both (for an edit or deletion, with the book's creation; "timedPages…" without it).
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "bench_store.h"
+#include "branch_scale_store.h"
 #include "holdings_fixture.h"
 #include "log_page_writes.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_update.h"
@@ -101,24 +103,29 @@ std::pair<double, double> searchTimes(shelvora::SqliteDatabase& store, int lastB
     return {page / each, lookup / each};
 }
 
-void BM_OneBookByHand(benchmark::State& state) {
-    const bool large = state.range(0) >= 1;
+// The kept store a run copies: 0 the small store, 1 and 2 the 250k store, 3 the full branch.
+std::filesystem::path handEntryStore(int store) {
+    if (store == 3) return shelvora::bench::branch_scale::branchScaleStore();
+    if (store >= 1) {
+        return shelvora::bench::pristineBenchStore("shelvora-bulk-import-250k-v1.sqlite",
+                                                   [](shelvora::sqlite::Connection& db) {
+                                                       shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000);
+                                                   });
+    }
+    return shelvora::bench::pristineBenchStore("shelvora-hand-entry-small-v1.sqlite",
+                                               [](shelvora::sqlite::Connection& db) {
+                                                   shelvora::bench::seedLibrariesWithHoldings(db, 8, 8);
+                                               });
+}
+
+void runBooksByHand(benchmark::State& state, int store, int operation) {
     // The counting layer only when asked for, and before the copy opens: only connections opened
     // later count.
     const char* pageMap = std::getenv("SHELVORA_BENCH_PAGE_MAP");
     auto* logWrites = pageMap != nullptr ? &shelvora::bench::LogPageWrites::instance() : nullptr;
-    const auto pristine = large ? shelvora::bench::pristineBenchStore(
-                                      "shelvora-bulk-import-250k-v1.sqlite",
-                                      [](shelvora::sqlite::Connection& db) {
-                                          shelvora::bench::seedLibrariesWithHoldings(db, 250000, 600000);
-                                      })
-                                : shelvora::bench::pristineBenchStore("shelvora-hand-entry-small-v1.sqlite",
-                                                                      [](shelvora::sqlite::Connection& db) {
-                                                                          shelvora::bench::seedLibrariesWithHoldings(db, 8, 8);
-                                                                      });
-    shelvora::bench::BenchStoreCopy copy(pristine);
+    shelvora::bench::BenchStoreCopy copy(handEntryStore(store));
     copy.readDashboardOnce("local-organization", "L1");
-    if (state.range(0) == 2) importIntoL1(*copy.store, 2000);
+    if (store == 2) importIntoL1(*copy.store, 2000);
     copy.flushToDisk();
     shelvora::collection::ItemCreation creation(*copy.store, copy.store->collectionItems().schema());
     const auto pages = [&](int counter) {
@@ -139,6 +146,9 @@ void BM_OneBookByHand(benchmark::State& state) {
     std::array<double, 3> timedPages{};
     int book = 0;
     double total = 0, cpu = 0;
+    // The first book also compiles the save's statements (and their triggers), which the
+    // connection keeps for every later save: the books after it show a save's steady cost.
+    double firstTotal = 0, firstCpu = 0;
     if (logWrites != nullptr) logWrites->start();
     for (auto _ : state) {
         Json payload = {{"tenant_id", "local-organization"},
@@ -147,7 +157,6 @@ void BM_OneBookByHand(benchmark::State& state) {
                         {"materialTypeName", "Book"},
                         {"dataFields", {{"basic", {{"title", "By hand " + std::to_string(++book)}, {"author", "A. Author"}}}}},
                         {"copyRows", Json::array({{{"status", "Available"}, {"shelfLocation", "Stack A"}}})}};
-        const int operation = static_cast<int>(state.range(1));
         auto pagesStarted = cachePages();
         auto started = std::chrono::steady_clock::now();
         double cpuStarted = threadCpuMs();
@@ -170,12 +179,20 @@ void BM_OneBookByHand(benchmark::State& state) {
         }
         cpu += threadCpuMs() - cpuStarted;
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        if (book == 1) {
+            firstTotal = total;
+            firstCpu = cpu;
+        }
         const auto pagesNow = cachePages();
         for (std::size_t i = 0; i < timedPages.size(); ++i) timedPages[i] += pagesNow[i] - pagesStarted[i];
     }
     if (logWrites != nullptr) logWrites->stop();
     state.counters["msPerBook"] = total / static_cast<double>(book);
     state.counters["cpuMsPerBook"] = cpu / static_cast<double>(book);
+    if (book > 1) {
+        state.counters["msPerLaterBook"] = (total - firstTotal) / static_cast<double>(book - 1);
+        state.counters["cpuMsPerLaterBook"] = (cpu - firstCpu) / static_cast<double>(book - 1);
+    }
     // Pages asked of the cache, and those it had to read from the file (a large store's pages are
     // mostly not cached): the first should not grow with the library.
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;
@@ -211,6 +228,14 @@ void BM_OneBookByHand(benchmark::State& state) {
         std::filesystem::create_hard_link(copy.file(), folder / "store.sqlite");
     }
 }
+void BM_OneBookByHand(benchmark::State& state) {
+    runBooksByHand(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
 BENCHMARK(BM_OneBookByHand)->ArgsProduct({{0, 1, 2}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The same into L1 of the full branch (1M copies, 200k members; a copy of its 7.6 GB kept store),
+// the Arg the operation as above.
+void BM_OneBookByHandOnTheBranch(benchmark::State& state) { runBooksByHand(state, 3, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_OneBookByHandOnTheBranch)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

@@ -52,7 +52,7 @@ bool CopyIdentifierProbe::anyOutside(sqlite::Statement& statement, const sqlite:
 sqlite::Statement& CopyIdentifierProbe::columnStatement(std::string_view column) {
     std::size_t index = 0;
     while (kColumns[index] != column) ++index;
-    if (!_columns[index]) _columns[index].emplace(_executor, columnSql(column));
+    if (!_columns[index]) _columns[index].emplace(_executor.prepare(columnSql(column)));
     return *_columns[index];
 }
 
@@ -60,7 +60,7 @@ bool CopyIdentifierProbe::heldInHistory(const std::string& libraryId, std::strin
                                         const std::string& normalized,
                                         const std::unordered_set<std::string>& excluded) {
     if (normalized.empty()) return false;
-    if (!_history) _history.emplace(_executor, kHistorySql);
+    if (!_history) _history.emplace(_executor.prepare(kHistorySql));
     return anyOutside(*_history, {_tenantId, libraryId, type, normalized}, excluded);
 }
 

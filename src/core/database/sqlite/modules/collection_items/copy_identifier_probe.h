@@ -23,7 +23,8 @@ std::vector<std::string_view> copyIdentifierColumns(std::string_view type);
 
 // Whether a copy of an organization's library holds a normalised identifier value, by its
 // current history rows or its live column values. Statements are prepared once and reused, so one
-// probe serves a whole save or batch.
+// probe serves a whole save or batch; the connection's kept statements serve them when it keeps
+// them, so a save's probes compile nothing.
 class CopyIdentifierProbe {
 public:
     CopyIdentifierProbe(sqlite::Connection& executor, std::string tenantId);

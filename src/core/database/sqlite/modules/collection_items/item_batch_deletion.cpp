@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "core/database/sqlite/modules/collection_items/collection_import_job_records.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/copy_batch_support.h"
 #include "core/database/sqlite/modules/collection_items/copy_circulation_guards.h"
@@ -26,6 +25,9 @@ using batch::text;
 constexpr std::size_t kMaxItems = 500;
 constexpr const char* kReason = "bulk_delete";
 constexpr std::size_t kDeletedCopySample = 1000;
+// A deletion changes holdings, copies and the organization's records, never a shared record or
+// its contributors, whose text the catalogue's own index holds: that index is left as it is.
+constexpr const char* kDeletedTextIndexes[] = {"holding_search_fts"};
 
 struct Outcome {
     std::vector<std::string> deletedIds;
@@ -141,7 +143,7 @@ Json ItemBatchDeletion::batchDeleteCollectionItemRows(const std::string& tenantI
         const auto work = [&](sqlite::Connection& tx) {
             const SessionActorScope actor(tx, _database.currentActorId());
             // The deleted books' text leaves the search indexes without a merge.
-            sqlite::TextIndexWritesApart writesApart(tx, kImportMergePausedTextIndexes);
+            sqlite::TextIndexWritesApart writesApart(tx, kDeletedTextIndexes);
             outcome = deleteItems(_database, tx, trim(tenantId), ids);
             writesApart.finish();
         };

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
+
+#include <map>
 
 #include "core/database/sqlite/modules/collection_items/accession_numbering.h"
 #include "core/database/sqlite/modules/collection_items/copy_identifier_probe.h"
@@ -459,6 +462,29 @@ TEST_F(CopyIdentifiersTest, AColumnNoCopyHoldsIsStillProbedOnItsKeyIndex) {
         }
         EXPECT_NE(plan.find("_key ("), std::string::npos) << sql << "\n" << plan;
     }
+}
+
+// Each save makes its own probe: on the store's connection, which keeps its statements, the probes
+// of later saves run the statements the first one compiled instead of compiling their own.
+TEST_F(CopyIdentifiersTest, ProbesOfSuccessiveSavesRunTheConnectionsKeptStatements) {
+    store().withConnection([&](sqlite::Connection& db) {
+        for (int save = 0; save < 3; ++save) {
+            collection::CopyIdentifierProbe probe(db, kTenant);
+            EXPECT_FALSE(probe.held("L1", "accession", "ACC-NONE"));
+            EXPECT_FALSE(probe.held("L1", "barcode_qr", "BC-NONE"));
+        }
+        std::map<std::string, int> runs;
+        for (sqlite3_stmt* kept = sqlite3_next_stmt(db.handle(), nullptr); kept != nullptr;
+             kept = sqlite3_next_stmt(db.handle(), kept)) {
+            if (const char* text = sqlite3_sql(kept)) runs[text] += sqlite3_stmt_status(kept, SQLITE_STMTSTATUS_RUN, 0);
+        }
+        for (const auto& sql : collection::CopyIdentifierProbe::statementTexts()) {
+            if (sql.find("rfid_uid") != std::string::npos) continue;  // no RFID value was probed
+            // The history probe runs once per type, twice a save.
+            const int expected = sql.find("copy_identifiers") != std::string::npos ? 6 : 3;
+            EXPECT_EQ(runs[sql], expected) << sql;
+        }
+    });
 }
 
 // --- Batch preview and import ------------------------------------------------------------------------

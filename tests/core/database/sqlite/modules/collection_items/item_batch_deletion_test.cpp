@@ -112,6 +112,32 @@ TEST_F(ItemBatchDeletionTest, DeletingABookReadsNoMorePagesAfterManyRecordsArriv
     EXPECT_LE(manyRecords, 2 * fewRecords) << "few records: " << fewRecords << " pages";
 }
 
+// The deleted books' text leaves the holdings' index without a merge; the catalogue's own index,
+// which a deletion never writes, keeps its settings and its pages as they were, one book or two,
+// a record still held elsewhere (Dune) or detached (Emma).
+TEST_F(ItemBatchDeletionTest, ADeletionSetsOnlyTheHoldingsTextIndexApart) {
+    exec("CREATE TEMP TABLE merges_seen (holdings INTEGER, records INTEGER)");
+    exec("CREATE TEMP TRIGGER deletion_merges AFTER UPDATE OF deleted_at ON library_catalogs BEGIN "
+         "INSERT INTO merges_seen SELECT "
+         "COALESCE((SELECT v FROM main.holding_search_fts_config WHERE k = 'automerge'), 4), "
+         "COALESCE((SELECT v FROM main.catalog_search_fts_config WHERE k = 'automerge'), 4); END");
+    const auto recordIndex = [&] {
+        return row("SELECT (SELECT COUNT(*) FROM catalog_search_fts_data) AS blocks, "
+                   "(SELECT group_concat(k || '=' || v) FROM catalog_search_fts_config) AS settings");
+    };
+    const auto before = recordIndex();
+    for (const std::vector<std::string>& ids : {std::vector<std::string>{"LC3"}, {"LC1", "LC2"}}) {
+        exec("DELETE FROM merges_seen");
+        EXPECT_EQ(remove(ids)["deleted"], static_cast<int>(ids.size()));
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen WHERE holdings = 0 AND records <> 0"),
+                  static_cast<long long>(ids.size()));
+        EXPECT_EQ(countWhere("SELECT COUNT(*) FROM merges_seen"), static_cast<long long>(ids.size()));
+        EXPECT_EQ(recordIndex(), before);
+    }
+    EXPECT_TRUE(detached("TC2"));
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_search_fts_config WHERE k = 'automerge' AND v = 0"), 0);
+}
+
 TEST_F(ItemBatchDeletionTest, IdsWithoutALiveRecordAreSkippedAndAloneWriteNothing) {
     exec("UPDATE library_catalogs SET deleted_at = '2026-03-01T00:00:00Z' WHERE id = 'LC3'");
     const auto before = snapshot(kCatalogueTables);
