@@ -22,14 +22,15 @@ namespace shelvora::members {
 
 namespace {
 
-bool memberEmailGenerated(MemberScope& scope) {
-    return memberEmailSettingsFor(scope.db, scope.organization)["mode"] == "auto";
-}
-
-// The organization's row, read once by a create and passed to each step that needs it.
+// The organization's row, read once by a create or an edit and passed to each step that needs it.
 Json organizationRowOf(MemberScope& scope) {
     const auto row = scope.db.queryOne("SELECT * FROM tenants WHERE id = ? LIMIT 1", {scope.organization});
     return row ? Json(*row) : Json::object();
+}
+
+Json memberEmailSettingsOf(const Json& organization) {
+    return normalizeMemberEmailSettings(
+        jsonObject(organization.value("stationary_settings", Json(nullptr))).value("member_email", Json(nullptr)));
 }
 
 Json copyColumns(const Json& from, std::initializer_list<const char*> keys) {
@@ -175,11 +176,13 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
     const auto fields = enabledMemberTypeFields(scope.db, textAt(memberType, "id").value_or(""));
 
     Json fieldValues = normalizeDateFieldValues(scope.db, fields, fieldValueList(payload.value("field_values", Json())));
-    const Json core = coreValues(scope, memberType, fieldValues);
+    const Json organization = organizationRowOf(scope);
+    const Json emailSettings = memberEmailSettingsOf(organization);
+    const Json core = coreValues(scope, memberType, fieldValues, organization, emailSettings);
     fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
     const auto userId = textAt(stored, "user_id");
     validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"), userId);
-    validateFieldValues(scope.db, scope.organization, fields, fieldValues, memberEmailGenerated(scope),
+    validateFieldValues(scope.db, scope.organization, fields, fieldValues, emailSettings["mode"] == "auto",
                         std::string(memberId));
     const std::string visibleId = submittedMemberId(fieldValues);
     const auto libraries = validatedLibraries(scope, payload.value("library_ids", Json()));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/database/sqlite/modules/members/member_email.h"
 #include "core/database/sqlite/modules/members/member_store_fixture.h"
 #include "core/database/sqlite/modules/members/member_values.h"
 
@@ -284,6 +285,28 @@ TEST_F(MemberEditValuesTest, AnEditWritesOnlyTheMemberAndLoginColumnsItChanges) 
         EXPECT_EQ(foundBy(c.fullName, "full_name").count(id), 1u);
         EXPECT_EQ(foundBy(numbered(c.email), "email").count(id), 1u);
     }
+}
+
+// An edit reads the organization's e-mail setting with its row: with generated addresses an edit
+// that leaves the e-mail out gets one (and its uniqueness is not asked of the field), without
+// them it is refused.
+TEST_F(MemberEditValuesTest, AnEditFollowsTheOrganizationsEmailSetting) {
+    const Json created = create(memberPayload("Rina Das", "rina@example.org", "R-1"));
+    const std::string id = created["id"];
+    Json noEmail = memberPayload("Rina Sen", "", "R-1");
+    noEmail["field_values"].erase(1);
+
+    EXPECT_EQ(refusal([&] { members().updateMemberRow(id, noEmail); }), "Email is required to create member login.");
+    EXPECT_EQ(textOf("SELECT full_name FROM members WHERE id = ?", {id}), "Rina Das");
+
+    setStationary(R"({"member_email":{"mode":"auto"}})");
+    const Json edited = members().updateMemberRow(id, noEmail);
+    const std::string address = edited["email"];
+    EXPECT_TRUE(members::isGeneratedMemberEmail(address)) << address;
+    EXPECT_EQ(textOf("SELECT email FROM members WHERE id = ?", {id}), address);
+    EXPECT_EQ(textOf("SELECT email FROM users WHERE id = ?", {textOf("SELECT user_id FROM members WHERE id = ?", {id})}),
+              address);
+    EXPECT_EQ(textOf("SELECT full_name FROM members WHERE id = ?", {id}), "Rina Sen");
 }
 
 }  // namespace
