@@ -181,7 +181,7 @@ void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::v
 }
 
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues, MemberIdColumn memberIdColumn, MemberRowsStored stored) {
+                         const Json& fieldValues, MemberRowsStored stored) {
     const std::string memberId = textAt(memberRow, "id").value_or("");
     const Json values = valuesByKey(fieldValues);
     std::vector<std::string> keptKeys;
@@ -209,10 +209,6 @@ void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::v
         typeHasMemberIdField = typeHasMemberIdField || key == kMemberIdKey;
     }
     const std::string memberIdValue = submittedMemberId(fieldValues);
-    if (memberIdColumn == MemberIdColumn::Write) {
-        scope.db.execute("UPDATE members SET library_card_number = ?, updated_at = ? WHERE id = ?",
-                         {memberIdValue, scope.now, memberId});
-    }
     if (!typeHasMemberIdField && !memberIdValue.empty()) {
         const Json definition = {{"label", "Member ID"}, {"input_type", "text"}, {"required", 1}, {"display_order", -90}};
         writeFieldValueRow(scope,

@@ -36,11 +36,9 @@ std::vector<std::string> validatedLibraries(MemberScope& scope, const Json& libr
 void syncMemberLibraries(MemberScope& scope, const Json& memberRow, const std::vector<std::string>& libraryIds,
                          MemberRowsStored stored = MemberRowsStored::Maybe);
 // Rewrites the member's field-value rows: one per enabled field (submitted or not), a "Member ID"
-// row when the type has no member ID field, and none for other keys; and sets the member row's
-// Member ID unless it already holds the submitted one.
-enum class MemberIdColumn { Write, AlreadyStored };
+// row when the type has no member ID field, and none for other keys. The member row already holds
+// the submitted Member ID.
 void replaceMemberValues(MemberScope& scope, const Json& memberRow, const std::vector<sqlite::Row>& enabledFields,
-                         const Json& fieldValues, MemberIdColumn memberIdColumn = MemberIdColumn::Write,
-                         MemberRowsStored stored = MemberRowsStored::Maybe);
+                         const Json& fieldValues, MemberRowsStored stored = MemberRowsStored::Maybe);
 
 }  // namespace shelvora::members

@@ -135,7 +135,7 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     insertMemberStoreRow(scope.db, "member_membership_periods", period);
 
     syncMemberLibraries(scope, row, libraries, stored);
-    replaceMemberValues(scope, row, fields, fieldValues, MemberIdColumn::AlreadyStored, stored);
+    replaceMemberValues(scope, row, fields, fieldValues, stored);
     syncMemberSearchFts(scope.db, row["search_index"].get<std::string>(), row["id"].get<std::string>(),
                         scope.organization);
     const auto accounts = recordMemberFeeIfRequested(
@@ -230,10 +230,10 @@ Json updateMemberRowInTransaction(MemberScope& scope, std::string_view memberId,
     updateMemberStoreRow(scope.db, "members", memberId, changedMemberColumns(held, changes));
 
     syncMemberLibraries(scope, merged, libraries);
-    // The write above set the Member ID column from these same values.
-    replaceMemberValues(scope, merged, fields, fieldValues, MemberIdColumn::AlreadyStored);
+    replaceMemberValues(scope, merged, fields, fieldValues);
     syncMemberSearchFts(scope.db, merged["search_index"].get<std::string>(), std::string(memberId), scope.organization);
-    const Json after = decorateMemberRow(scope.db, merged);
+    // The row now names the type and plan just read: they are not read again.
+    const Json after = decorateMemberRow(scope.db, merged, memberType, plan);
     auditMemberEvent(scope, std::string(memberId), "UPDATE", before, after);
     return after;
 }
