@@ -37,4 +37,5 @@
     MIGRATION(HoldingAcquisitionValuesMigration) \
     MIGRATION(CollectionCountTallyShownMigration) \
     MIGRATION(HoldingAcquisitionValueTextsMigration) \
-    MIGRATION(CopyRegisterStatusIndexMigration)
+    MIGRATION(CopyRegisterStatusIndexMigration) \
+    MIGRATION(CollectionCountTallyCopyStatesMigration)

@@ -333,6 +333,18 @@ std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const Collect
     return CollectionTypeSelection{{chosen}, false};
 }
 
+std::optional<CollectionNarrowedTypeSelection> collectionNarrowedTypeSelection(const CollectionListFilter& filter) {
+    CollectionListFilter rest = filter;
+    rest.status.reset();
+    rest.smartList.reset();
+    auto types = collectionTypeOnlySelection(rest);
+    if (!types) return std::nullopt;
+    const auto status = trimmedOrEmpty(filter.status);
+    const auto smartList = trimmedOrEmpty(filter.smartList);
+    return CollectionNarrowedTypeSelection{std::move(*types), status.empty() ? std::string() : copyStatusToken(status),
+                                           smartList == "all" ? std::string() : smartList};
+}
+
 WhereParts collectionItemWhere(const CollectionListFilter& filter,
                                const std::optional<std::vector<std::string>>& accessibleLibraryIds,
                                const std::string& organizationToday) {

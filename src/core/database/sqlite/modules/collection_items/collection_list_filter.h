@@ -96,6 +96,16 @@ struct CollectionTypeSelection {
 };
 std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const CollectionListFilter& filter);
 
+// A filter of types alone beside at most a copy status and a smart list: the status as the list
+// compares it (copyStatusToken; empty for none), the smart list (empty for none or "all") and the
+// type selection of the rest. None when any other term filters.
+struct CollectionNarrowedTypeSelection {
+    CollectionTypeSelection types;
+    std::string statusToken;
+    std::string smartList;
+};
+std::optional<CollectionNarrowedTypeSelection> collectionNarrowedTypeSelection(const CollectionListFilter& filter);
+
 // The effective material type of a row: the library record's, else the organization's, else book.
 inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type_key, tc.material_type_key, 'book')";
 

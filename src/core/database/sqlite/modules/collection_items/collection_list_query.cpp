@@ -297,6 +297,15 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
             }
             if (kept) return keptCountOfTypes(*kept, types->keys, types->exclude);
         }
+        // So does the every-library count narrowed by a copy status or a smart list the tally keeps.
+        if (const auto narrowed = collectionNarrowedTypeSelection(filter); narrowed && libraryId.empty()) {
+            if (const auto part = keptCollectionCountPart(narrowed->statusToken, narrowed->smartList)) {
+                const auto kept = keptFilteredCollectionCountsByType(
+                    db, tenantId,
+                    accessible ? std::optional(normalizedCollectionMaterialTypeKeys(*accessible)) : std::nullopt, part);
+                if (kept) return keptCountOfTypes(*kept, narrowed->types.keys, narrowed->types.exclude);
+            }
+        }
         std::string sql;
         sqlite::Params args;
         if (!accessible && canUseFastCollectionCount(filter)) {
