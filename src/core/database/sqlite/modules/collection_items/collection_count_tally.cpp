@@ -226,6 +226,14 @@ std::vector<std::string> triggers() {
     const std::string holdings = "library_catalogs h";
     const std::string renamed = " AND NEW.id IS NOT OLD.id";
     const std::string moved = " AND NEW.library_catalog_id IS NOT OLD.library_catalog_id";
+    const std::string stayed = " AND NEW.library_catalog_id IS OLD.library_catalog_id";
+    // The holding the summary key `id` names, counted out with the summary joins `from` and in
+    // again with `to`, in the parts that read the summary.
+    const auto summaryMove = [&](const Joins& from, const Joins& to, const std::string& id,
+                                 const std::string& when = "") {
+        return addToTally(holdingRows(holdings, from, ofSummary(id) + when, "-1", Parts::Summary)) + " " +
+               addToTally(holdingRows(holdings, to, ofSummary(id) + when, "1", Parts::Summary));
+    };
     return {
         create(kTriggers[0], "INSERT ON library_catalogs", "",
                addToTally(holdingRows(holdingRow("NEW"), Joins{}, "", "1")) + " " + noteUnlinked("NEW")),
@@ -274,36 +282,17 @@ std::vector<std::string> triggers() {
         // the replace deletes the stored row without its delete trigger.
         create(kTriggers[10], "INSERT ON library_catalog_copy_summary",
                "EXISTS (SELECT 1 FROM library_catalog_copy_summary WHERE library_catalog_id = NEW.library_catalog_id)",
-               addToTally(holdingRows(holdings, Joins{}, ofSummary("NEW.library_catalog_id"), "-1", Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, noSummary("NEW"), ofSummary("NEW.library_catalog_id"), "1",
-                                          Parts::Summary)),
-               "BEFORE"),
+               summaryMove(Joins{}, noSummary("NEW"), "NEW.library_catalog_id"), "BEFORE"),
         create(kTriggers[11], "INSERT ON library_catalog_copy_summary", "",
-               addToTally(holdingRows(holdings, noSummary("NEW"), ofSummary("NEW.library_catalog_id"), "-1",
-                                      Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, givenSummary("NEW"), ofSummary("NEW.library_catalog_id"), "1",
-                                          Parts::Summary))),
+               summaryMove(noSummary("NEW"), givenSummary("NEW"), "NEW.library_catalog_id")),
+        // A summary moved to another holding leaves the first without one.
         create(kTriggers[12], "UPDATE" + updateOf(kSummaryColumns) + " ON library_catalog_copy_summary",
                changed(kSummaryColumns),
-               addToTally(holdingRows(holdings, givenSummary("OLD"), ofSummary("OLD.library_catalog_id"), "-1",
-                                      Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, noSummary("OLD"), ofSummary("OLD.library_catalog_id") + moved,
-                                          "1", Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, noSummary("NEW"), ofSummary("NEW.library_catalog_id") + moved,
-                                          "-1", Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, givenSummary("NEW"), ofSummary("NEW.library_catalog_id"), "1",
-                                          Parts::Summary))),
+               summaryMove(givenSummary("OLD"), givenSummary("NEW"), "OLD.library_catalog_id", stayed) + " " +
+                   summaryMove(givenSummary("OLD"), noSummary("OLD"), "OLD.library_catalog_id", moved) + " " +
+                   summaryMove(noSummary("NEW"), givenSummary("NEW"), "NEW.library_catalog_id", moved)),
         create(kTriggers[13], "DELETE ON library_catalog_copy_summary", "",
-               addToTally(holdingRows(holdings, givenSummary("OLD"), ofSummary("OLD.library_catalog_id"), "-1",
-                                      Parts::Summary)) +
-                   " " +
-                   addToTally(holdingRows(holdings, noSummary("OLD"), ofSummary("OLD.library_catalog_id"), "1",
-                                          Parts::Summary))),
+               summaryMove(givenSummary("OLD"), noSummary("OLD"), "OLD.library_catalog_id")),
     };
 }
 

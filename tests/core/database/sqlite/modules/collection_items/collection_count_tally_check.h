@@ -13,6 +13,21 @@
 
 namespace shelvora::testing {
 
+// One line per type where `kept` and `counted` differ ("<list> <type>: kept k, counted n").
+inline std::string typeCountDisagreements(const std::string& list, const std::map<std::string, std::int64_t>& kept,
+                                          const std::map<std::string, std::int64_t>& counted) {
+    std::set<std::string> types;
+    for (const auto& [key, n] : counted) types.insert(key);
+    for (const auto& [key, n] : kept) types.insert(key);
+    std::string text;
+    for (const auto& key : types) {
+        const auto k = kept.contains(key) ? kept.at(key) : 0;
+        const auto n = counted.contains(key) ? counted.at(key) : 0;
+        if (k != n) text += list + " " + key + ": kept " + std::to_string(k) + ", counted " + std::to_string(n) + "\n";
+    }
+    return text;
+}
+
 // The same for the every-library list narrowed by each copy status and smart list the tally
 // keeps, against the filtered count's own query with the list's own conditions
 // ("<tenant> <library or *> filtered <narrowing> <type>: kept k, counted n").
@@ -52,18 +67,9 @@ inline std::string narrowedDisagreements(sqlite::Connection& db,
             const auto kept = collection::keptFilteredCollectionCountsByType(
                 db, tenant, library.empty() ? std::nullopt : std::optional(std::vector<std::string>{library}), part);
             if (!kept) return "not ready";
-            std::set<std::string> types;
-            for (const auto& [key, n] : count) types.insert(key);
-            for (const auto& [key, n] : *kept) types.insert(key);
-            for (const auto& key : types) {
-                const auto k = kept->contains(key) ? kept->at(key) : 0;
-                const auto n = count.contains(key) ? count.at(key) : 0;
-                if (k != n) {
-                    text += tenant + " " + (library.empty() ? "*" : library) + " filtered " + narrowing.status +
-                            narrowing.smartList + " " + key + ": kept " + std::to_string(k) + ", counted " +
-                            std::to_string(n) + "\n";
-                }
-            }
+            text += typeCountDisagreements(tenant + " " + (library.empty() ? "*" : library) + " filtered " +
+                                               narrowing.status + narrowing.smartList,
+                                           *kept, count);
         }
     }
     return text;
@@ -119,17 +125,8 @@ inline std::string collectionCountTallyDisagreements(sqlite::Connection& db) {
                                                         : std::optional(std::vector<std::string>{library}))
                                   : collection::keptCollectionCountsByType(db, tenant, library);
         if (!kept) return "not ready";
-        std::set<std::string> types;
-        for (const auto& [key, n] : counted) types.insert(key);
-        for (const auto& [key, n] : *kept) types.insert(key);
-        for (const auto& key : types) {
-            const auto k = kept->contains(key) ? kept->at(key) : 0;
-            const auto n = counted.contains(key) ? counted.at(key) : 0;
-            if (k != n) {
-                text += tenant + " " + (library.empty() ? "*" : library) + (limited ? " filtered " : " ") + key +
-                        ": kept " + std::to_string(k) + ", counted " + std::to_string(n) + "\n";
-            }
-        }
+        text += typeCountDisagreements(tenant + " " + (library.empty() ? "*" : library) + (limited ? " filtered" : ""),
+                                       *kept, counted);
     }
     return text + narrowedDisagreements(db, lists, shownLibrary);
 }

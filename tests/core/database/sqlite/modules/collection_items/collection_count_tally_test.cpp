@@ -229,11 +229,7 @@ TEST_F(CollectionCountTally, ATypeFilterOrALimitedLibrariansCountReadsItWithTheQ
     };
     auto& list = collectionItems().itemList();
     const auto count = [&](const Case& c) {
-        if (c.libraries) {
-            store().setCurrentActorContext(false, *c.libraries, std::string("staff-1"));
-        } else {
-            store().setCurrentActorContext(true, {}, std::string("local-admin"));
-        }
+        actAs(c.libraries);
         collection::CollectionListFilter filter;
         if (*c.library) filter.libraryId = c.library;
         if (*c.type) filter.materialType = c.type;
@@ -285,11 +281,7 @@ TEST_F(CollectionCountTally, ACopyStatusOrSmartListCountReadsItWithTheQuerysAnsw
     const auto counts = [&] {
         std::vector<std::int64_t> all;
         for (const auto& c : cases) {
-            if (c.libraries) {
-                store().setCurrentActorContext(false, *c.libraries, std::string("staff-1"));
-            } else {
-                store().setCurrentActorContext(true, {}, std::string("local-admin"));
-            }
+            actAs(c.libraries);
             collection::CollectionListFilter filter;
             if (*c.library) filter.libraryId = c.library;
             if (*c.status) filter.status = c.status;

@@ -73,11 +73,7 @@ TEST_F(RecentHoldingsCount, ReadsTheHoldingsByTheirCreationTimeWithTheQuerysAnsw
     const auto counts = [&] {
         std::vector<std::int64_t> all;
         for (const auto& c : cases) {
-            if (c.libraries) {
-                store().setCurrentActorContext(false, *c.libraries, std::string("staff-1"));
-            } else {
-                store().setCurrentActorContext(true, {}, std::string("local-admin"));
-            }
+            actAs(c.libraries);
             collection::CollectionListFilter filter;
             filter.smartList = " recent ";
             if (*c.type) filter.materialType = c.type;
