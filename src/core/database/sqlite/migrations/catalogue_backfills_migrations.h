@@ -38,4 +38,6 @@
     MIGRATION(CollectionCountTallyShownMigration) \
     MIGRATION(HoldingAcquisitionValueTextsMigration) \
     MIGRATION(CopyRegisterStatusIndexMigration) \
-    MIGRATION(CopyRegisterCreatedIndexMigration)
+    MIGRATION(CopyRegisterCreatedIndexMigration) \
+    MIGRATION(CollectionCountTallyCopyStatesMigration) \
+    MIGRATION(HoldingCreatedIndexesMigration)

@@ -42,8 +42,8 @@ bool collectionCountTallyReady(sqlite::Connection& db);
 
 // The two insert triggers of tenant_catalogs: one counts the new record, the other moves the
 // holdings that waited for it (only while some holding waits for a record).
-inline constexpr std::string_view kCollectionCountRecordInsertTrigger = "collection_count_tally_v2_records_insert";
-inline constexpr std::string_view kCollectionCountRecordLinkTrigger = "collection_count_tally_v2_records_link";
+inline constexpr std::string_view kCollectionCountRecordInsertTrigger = "collection_count_tally_v3_records_insert";
+inline constexpr std::string_view kCollectionCountRecordLinkTrigger = "collection_count_tally_v3_records_link";
 inline constexpr std::string_view kCollectionCountUnlinkedTable = "collection_count_unlinked_holdings";
 
 // The statement this build makes the tally trigger `name` with, as sqlite_master keeps it; empty
@@ -68,11 +68,22 @@ std::optional<std::map<std::string, std::int64_t>> keptCollectionCountsByType(sq
                                                                              const std::string& tenantId,
                                                                              const std::string& libraryId);
 
+// The part of the tally that keeps the every-library list's rows narrowed by one copy status
+// ("issued", or available, lost, damaged, missing or withdrawn, as copyStatusToken tells them) or
+// one smart list ("popular", "no_copies", "missing_identifiers"), not both. With complement the
+// list shows the holdings the part leaves out. None for any other narrowing.
+struct KeptCountPart {
+    std::string part;
+    bool complement = false;
+};
+std::optional<KeptCountPart> keptCollectionCountPart(const std::string& statusToken, const std::string& smartList);
+
 // The every-library list's rows per material type as its filtered count tells them (a holding
 // without a catalogue record is not shown; one is typed by a record of its own organization
 // only), from the tally: every library's, or those of the given libraries (trimmed, without
-// repeats) for a limited librarian. None as above.
+// repeats) for a limited librarian; only those of the part `narrowed` when given. None as above.
 std::optional<std::map<std::string, std::int64_t>> keptFilteredCollectionCountsByType(
-    sqlite::Connection& db, const std::string& tenantId, const std::optional<std::vector<std::string>>& libraryIds);
+    sqlite::Connection& db, const std::string& tenantId, const std::optional<std::vector<std::string>>& libraryIds,
+    const std::optional<KeptCountPart>& narrowed = std::nullopt);
 
 }  // namespace shelvora::collection

@@ -112,6 +112,9 @@ void addSearch(std::vector<std::string>& parts, sqlite::Params& args, const Coll
     for (std::size_t i = 0; i < options.size(); ++i) args.emplace_back(term.argument);
 }
 
+// The moment the "recent" smart list counts back from.
+std::string recentSince() { return formatUtcIsoTime(currentStoreClock().now()); }
+
 void addSmartList(std::vector<std::string>& parts, sqlite::Params& args, const std::string& smartList,
                   const std::string& today) {
     if (smartList == "pending_due") {
@@ -141,7 +144,7 @@ void addSmartList(std::vector<std::string>& parts, sqlite::Params& args, const s
     } else if (smartList == "recent") {
         // Stored times are UTC, as the store's clock is: both sides read as the same zone.
         parts.push_back("datetime(COALESCE(lc.created_at, tc.created_at)) >= datetime(?, '-30 days')");
-        args.emplace_back(formatUtcIsoTime(currentStoreClock().now()));
+        args.emplace_back(recentSince());
     }
 }
 
@@ -331,6 +334,24 @@ std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const Collect
     others.materialTypeMode.reset();
     if (!canUseFastCollectionCount(others)) return std::nullopt;
     return CollectionTypeSelection{{chosen}, false};
+}
+
+std::array<WhereParts, 2> recentCollectionItemArms() {
+    const std::string since = recentSince();
+    return {WhereParts{"AND datetime(lc.created_at) >= datetime(?, '-30 days')", {since}},
+            WhereParts{"AND lc.created_at IS NULL AND datetime(tc.created_at) >= datetime(?, '-30 days')", {since}}};
+}
+
+std::optional<CollectionNarrowedTypeSelection> collectionNarrowedTypeSelection(const CollectionListFilter& filter) {
+    CollectionListFilter rest = filter;
+    rest.status.reset();
+    rest.smartList.reset();
+    auto types = collectionTypeOnlySelection(rest);
+    if (!types) return std::nullopt;
+    const auto status = trimmedOrEmpty(filter.status);
+    const auto smartList = trimmedOrEmpty(filter.smartList);
+    return CollectionNarrowedTypeSelection{std::move(*types), status.empty() ? std::string() : copyStatusToken(status),
+                                           smartList == "all" ? std::string() : smartList};
 }
 
 WhereParts collectionItemWhere(const CollectionListFilter& filter,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -95,6 +96,21 @@ struct CollectionTypeSelection {
     bool exclude = false;
 };
 std::optional<CollectionTypeSelection> collectionTypeOnlySelection(const CollectionListFilter& filter);
+
+// A filter of types alone beside at most a copy status and a smart list: the status as the list
+// compares it (copyStatusToken; empty for none), the smart list (empty for none or "all") and the
+// type selection of the rest. None when any other term filters.
+struct CollectionNarrowedTypeSelection {
+    CollectionTypeSelection types;
+    std::string statusToken;
+    std::string smartList;
+};
+std::optional<CollectionNarrowedTypeSelection> collectionNarrowedTypeSelection(const CollectionListFilter& filter);
+
+// The "recent" smart list's condition as two that exclude each other, for the every-library list:
+// holdings created in the last 30 days by their own creation time, and holdings without one by
+// their record's, so that an index by the holdings' creation time serves each.
+std::array<WhereParts, 2> recentCollectionItemArms();
 
 // The effective material type of a row: the library record's, else the organization's, else book.
 inline constexpr const char* kEffectiveMaterialType = "COALESCE(lc.material_type_key, tc.material_type_key, 'book')";

@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_item_row.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/holding_created_indexes.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
 #include "core/database/sqlite/modules/collection_items/library_title_page.h"
@@ -297,6 +298,15 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
             }
             if (kept) return keptCountOfTypes(*kept, types->keys, types->exclude);
         }
+        // So does the every-library count narrowed by a copy status or a smart list the tally keeps.
+        if (const auto narrowed = collectionNarrowedTypeSelection(filter); narrowed && libraryId.empty()) {
+            if (const auto part = keptCollectionCountPart(narrowed->statusToken, narrowed->smartList)) {
+                const auto kept = keptFilteredCollectionCountsByType(
+                    db, tenantId,
+                    accessible ? std::optional(normalizedCollectionMaterialTypeKeys(*accessible)) : std::nullopt, part);
+                if (kept) return keptCountOfTypes(*kept, narrowed->types.keys, narrowed->types.exclude);
+            }
+        }
         std::string sql;
         sqlite::Params args;
         if (!accessible && canUseFastCollectionCount(filter)) {
@@ -320,6 +330,21 @@ std::int64_t CollectionListQuery::countCollectionItemRows(const std::string& raw
                     args.emplace_back(keys[i]);
                 }
                 sql += ")";
+            }
+        } else if (libraryId.empty() && trimmedOr(filter.smartList) == "recent" && holdingCreatedIndexesExist(db)) {
+            // The recent holdings are read by their creation time, in two counts that exclude each
+            // other, each through its index.
+            CollectionListFilter others = filter;
+            others.smartList.reset();
+            auto where = collectionItemWhere(others, accessible, periodicalFormatDate(today(db)));
+            const bool byHoldingKeys = narrowToSearchCandidates(db, where, tenantId, others, false);
+            const auto select = selectFromAllLibraries("COUNT(*) AS count", true, true, false, byHoldingKeys);
+            sql = "SELECT 0";
+            for (const auto& arm : recentCollectionItemArms()) {
+                sql += " + (" + select + " " + where.sql + " " + arm.sql + ")";
+                args.emplace_back(tenantId);
+                args.insert(args.end(), where.args.begin(), where.args.end());
+                args.insert(args.end(), arm.args.begin(), arm.args.end());
             }
         } else {
             auto where = collectionItemWhere(filter, accessible, periodicalFormatDate(today(db)));

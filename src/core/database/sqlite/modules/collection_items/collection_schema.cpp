@@ -16,6 +16,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
+#include "core/database/sqlite/modules/collection_items/holding_created_indexes.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_values.h"
 #include "core/database/sqlite/modules/collection_items/holding_acquisition_values.h"
@@ -60,6 +61,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureCopyReportValues(executor);
     collection::ensureCopyRegisterStatusIndex(executor);
     collection::ensureCopyRegisterCreatedIndex(executor);
+    collection::ensureHoldingCreatedIndexes(executor);
     collection::ensureCopyReportTally(executor);
     collection::ensureHoldingSubjects(executor);
     collection::ensureCollectionCountTally(executor);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -10,6 +12,68 @@
 #include "core/database/sqlite/sqlite_connection.h"
 
 namespace shelvora::testing {
+
+// One line per type where `kept` and `counted` differ ("<list> <type>: kept k, counted n").
+inline std::string typeCountDisagreements(const std::string& list, const std::map<std::string, std::int64_t>& kept,
+                                          const std::map<std::string, std::int64_t>& counted) {
+    std::set<std::string> types;
+    for (const auto& [key, n] : counted) types.insert(key);
+    for (const auto& [key, n] : kept) types.insert(key);
+    std::string text;
+    for (const auto& key : types) {
+        const auto k = kept.contains(key) ? kept.at(key) : 0;
+        const auto n = counted.contains(key) ? counted.at(key) : 0;
+        if (k != n) text += list + " " + key + ": kept " + std::to_string(k) + ", counted " + std::to_string(n) + "\n";
+    }
+    return text;
+}
+
+// The same for the every-library list narrowed by each copy status and smart list the tally
+// keeps, against the filtered count's own query with the list's own conditions
+// ("<tenant> <library or *> filtered <narrowing> <type>: kept k, counted n").
+inline std::string narrowedDisagreements(sqlite::Connection& db,
+                                         const std::set<std::pair<std::string, std::string>>& lists,
+                                         const std::string& shownLibrary) {
+    struct Narrowing {
+        const char* status;
+        const char* smartList;
+    };
+    static constexpr Narrowing kNarrowings[] = {{"available", ""}, {"Lost", ""},    {" damaged ", ""},
+                                                {"missing", ""},   {"withdrawn", ""}, {"issued", ""},
+                                                {"", "popular"},   {"", "no_copies"}, {"", "missing_identifiers"}};
+    std::string text;
+    for (const auto& [tenant, library] : lists) {
+        for (const auto& narrowing : kNarrowings) {
+            collection::CollectionListFilter filter;
+            if (*narrowing.status) filter.status = narrowing.status;
+            if (*narrowing.smartList) filter.smartList = narrowing.smartList;
+            const auto where = collection::collectionItemWhere(filter, std::nullopt, "2026-01-01");
+            const auto selection = collection::collectionNarrowedTypeSelection(filter);
+            const auto part = selection ? collection::keptCollectionCountPart(selection->statusToken, selection->smartList)
+                                        : std::nullopt;
+            if (!part) return std::string("no kept part for ") + narrowing.status + narrowing.smartList + "\n";
+            sqlite::Params args{tenant};
+            std::string sql = shownLibrary;
+            sql.replace(sql.find(" WHERE lc.tenant_id"), 0,
+                        " LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id");
+            if (!library.empty()) {
+                sql += " AND l.id IN (?)";
+                args.emplace_back(library);
+            }
+            sql += " " + where.sql + " GROUP BY 1";
+            for (const auto& arg : where.args) args.push_back(arg);
+            std::map<std::string, std::int64_t> count;
+            for (const auto& row : db.query(sql, args)) count[row.at("type").get<std::string>()] = row.at("n").get<std::int64_t>();
+            const auto kept = collection::keptFilteredCollectionCountsByType(
+                db, tenant, library.empty() ? std::nullopt : std::optional(std::vector<std::string>{library}), part);
+            if (!kept) return "not ready";
+            text += typeCountDisagreements(tenant + " " + (library.empty() ? "*" : library) + " filtered " +
+                                               narrowing.status + narrowing.smartList,
+                                           *kept, count);
+        }
+    }
+    return text;
+}
 
 // Where the kept collection counts and the list's own count disagree, per organization, list
 // (every library, or one library: each library of the organization and each library a holding
@@ -61,19 +125,10 @@ inline std::string collectionCountTallyDisagreements(sqlite::Connection& db) {
                                                         : std::optional(std::vector<std::string>{library}))
                                   : collection::keptCollectionCountsByType(db, tenant, library);
         if (!kept) return "not ready";
-        std::set<std::string> types;
-        for (const auto& [key, n] : counted) types.insert(key);
-        for (const auto& [key, n] : *kept) types.insert(key);
-        for (const auto& key : types) {
-            const auto k = kept->contains(key) ? kept->at(key) : 0;
-            const auto n = counted.contains(key) ? counted.at(key) : 0;
-            if (k != n) {
-                text += tenant + " " + (library.empty() ? "*" : library) + (limited ? " filtered " : " ") + key +
-                        ": kept " + std::to_string(k) + ", counted " + std::to_string(n) + "\n";
-            }
-        }
+        text += typeCountDisagreements(tenant + " " + (library.empty() ? "*" : library) + (limited ? " filtered" : ""),
+                                       *kept, counted);
     }
-    return text;
+    return text + narrowedDisagreements(db, lists, shownLibrary);
 }
 
 }  // namespace shelvora::testing

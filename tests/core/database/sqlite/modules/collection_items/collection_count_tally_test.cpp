@@ -53,6 +53,24 @@ protected:
                         {"material_type_key", type.toJson()}, {"deleted_at", deletedAt.toJson()}});
     }
 
+    // Copy summaries of holdings: total copies, issued, copies with an identifier, status text.
+    struct Summary {
+        const char* holding;
+        int total, issued, identified;
+        const char* statuses;
+    };
+    static std::string summaries(const std::vector<Summary>& rows, const std::string& verb = "INSERT") {
+        std::string sql = verb + " INTO library_catalog_copy_summary (library_catalog_id, tenant_id, library_id, "
+                                 "total_copies, issued_count, current_identifier_count, status_text) VALUES ";
+        for (const auto& row : rows) {
+            sql += std::string(&row == &rows.front() ? "" : ", ") + "('" + row.holding + "', 'local-organization', 'L1', " +
+                   std::to_string(row.total) + ", " + std::to_string(row.issued) + ", " +
+                   std::to_string(row.identified) + ", " + (*row.statuses ? "'" + std::string(row.statuses) + "'" : "NULL") +
+                   ")";
+        }
+        return sql;
+    }
+
     std::string disagreements() {
         std::string text;
         store().withConnection([&](sqlite::Connection& db) { text = collectionCountTallyDisagreements(db); });
@@ -79,6 +97,15 @@ TEST_F(CollectionCountTally, EqualsTheListsCountAfterEveryKindOfWrite) {
         std::string sql;
     };
     const std::vector<Step> steps = {
+        {"copy summaries written", summaries({{"H1", 2, 0, 2, "|available|"}, {"H2", 1, 1, 0, "|issued|"},
+                                              {"H3", 3, 0, 1, "|available|damaged|"}, {"H7", 0, 0, 0, ""},
+                                              {"H9", 1, 0, 1, "|lost|"}, {"H5", 1, 0, 1, "|withdrawn|"}})},
+        {"a copy issued", "UPDATE library_catalog_copy_summary SET issued_count = 1, status_text = '|issued|' WHERE "
+                          "library_catalog_id = 'H1'"},
+        {"a summary replaced in place", summaries({{"H3", 1, 0, 0, "|Missing|"}}, "INSERT OR REPLACE")},
+        {"a summary of a holding not written yet", summaries({{"H11", 1, 0, 1, "|available|"}})},
+        {"a catalogue record given an ISBN", "UPDATE catalogs SET isbn_13 = '9780000000011' WHERE id = 'R1'"},
+        {"a catalogue record given an ISBN-10", "UPDATE catalogs SET isbn_10 = '0000000011' WHERE id = 'R2'"},
         {"a holding added", "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, "
                             "tenant_catalog_id, catalog_id, material_type_key, created_at, updated_at) VALUES ('H11', "
                             "'H11', 'local-organization', 'L2', 'T4', 'R4', 'kit', 'x', 'x')"},
@@ -113,10 +140,18 @@ TEST_F(CollectionCountTally, EqualsTheListsCountAfterEveryKindOfWrite) {
         {"a catalogue record's id", "UPDATE catalogs SET id = 'R2' WHERE id = 'R9'"},
         {"a record of another organization named", "UPDATE library_catalogs SET tenant_catalog_id = 'O1' WHERE id = 'H6'"},
         {"a record moved to another organization", "UPDATE tenant_catalogs SET tenant_id = 'other-org' WHERE id = 'T5'"},
+        {"a summary moved to another holding", "UPDATE library_catalog_copy_summary SET library_catalog_id = 'H6' "
+                                               "WHERE library_catalog_id = 'H9'"},
+        {"a summary removed", "DELETE FROM library_catalog_copy_summary WHERE library_catalog_id = 'H1'"},
+        {"a copy's identifier cleared", "UPDATE library_catalog_copy_summary SET current_identifier_count = 0"},
+        {"its last copy gone", "UPDATE library_catalog_copy_summary SET total_copies = 0, status_text = NULL WHERE "
+                               "library_catalog_id = 'H5'"},
+        {"an ISBN cleared", "UPDATE catalogs SET isbn_13 = '' WHERE id = 'R1'"},
         {"many holdings at once", "UPDATE library_catalogs SET material_type_key = NULL"},
         {"many records at once", "UPDATE tenant_catalogs SET material_type_key = 'book'"},
         {"every record detached", "UPDATE tenant_catalogs SET detached_at = 'x'"},
         {"every catalogue record removed", "DELETE FROM catalogs"},
+        {"every summary removed", "DELETE FROM library_catalog_copy_summary"},
     };
     for (const auto& step : steps) {
         exec(step.sql);
@@ -152,7 +187,7 @@ TEST_F(CollectionCountTally, TheListsCountReadsItWithTheSameAnswersAsTheQuery) {
     };
     for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << c.library << " " << c.mode;
     // Without one of its triggers the tally is not trusted: the query counts, with the same answers.
-    exec("DROP TRIGGER collection_count_tally_v2_records_update");
+    exec("DROP TRIGGER collection_count_tally_v3_records_update");
     EXPECT_EQ(disagreements(), "not ready");
     for (const auto& c : cases) EXPECT_EQ(count(c), c.expected) << "query: " << c.library << " " << c.mode;
 }
@@ -194,11 +229,7 @@ TEST_F(CollectionCountTally, ATypeFilterOrALimitedLibrariansCountReadsItWithTheQ
     };
     auto& list = collectionItems().itemList();
     const auto count = [&](const Case& c) {
-        if (c.libraries) {
-            store().setCurrentActorContext(false, *c.libraries, std::string("staff-1"));
-        } else {
-            store().setCurrentActorContext(true, {}, std::string("local-admin"));
-        }
+        actAs(c.libraries);
         collection::CollectionListFilter filter;
         if (*c.library) filter.libraryId = c.library;
         if (*c.type) filter.materialType = c.type;
@@ -214,9 +245,58 @@ TEST_F(CollectionCountTally, ATypeFilterOrALimitedLibrariansCountReadsItWithTheQ
     ASSERT_EQ(disagreements(), "");
     const auto kept = counts();
     // Without one of its triggers the tally is not trusted: the queries count.
-    exec("DROP TRIGGER collection_count_tally_v2_holdings_update");
+    exec("DROP TRIGGER collection_count_tally_v3_holdings_update");
     EXPECT_EQ(counts(), kept);
     EXPECT_EQ(kept, (std::vector<std::int64_t>{4, 2, 1, 0, 3, 1, 0, 9, 4, 7, 1, 3, 1, 0, 0, 0, 4}));
+}
+
+TEST_F(CollectionCountTally, ACopyStatusOrSmartListCountReadsItWithTheQuerysAnswers) {
+    exec(summaries({{"H1", 2, 0, 2, "|available|"}, {"H2", 1, 1, 0, "|issued|"}, {"H3", 3, 0, 1, "|available|lost|"},
+                    {"H7", 0, 0, 0, ""}, {"H8", 1, 0, 1, "|lost|"}, {"H9", 1, 0, 1, "|available|"}}));
+    exec("UPDATE catalogs SET isbn_13 = '978000000001' || substr(id, 2) WHERE id IN ('R1', 'R3')");
+    struct Case {
+        std::optional<std::vector<std::string>> libraries;  // a limited librarian's, else every library
+        const char* library;
+        const char* status;
+        const char* smartList;
+        const char* type;
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, "", "available", "", ""},
+        {std::nullopt, "", " Issued ", "", ""},
+        {std::nullopt, "", "lost", "", "book"},
+        {std::nullopt, "", "", "no_copies", ""},
+        {std::nullopt, "", "", "popular", ""},
+        {std::nullopt, "", "", "missing_identifiers", ""},
+        {std::nullopt, "", "", "no_copies", "journal"},
+        {std::vector<std::string>{"L2"}, "", "lost", "", ""},
+        {std::vector<std::string>{"L1", "L2"}, "", "", "missing_identifiers", ""},
+        {std::vector<std::string>{"GONE"}, "", "available", "", ""},
+        // Not kept: a status the tally does not list, two narrowings, one library's list.
+        {std::nullopt, "", "under repair", "", ""},
+        {std::nullopt, "", "available", "popular", ""},
+        {std::nullopt, "L1", "available", "", ""},
+    };
+    auto& list = collectionItems().itemList();
+    const auto counts = [&] {
+        std::vector<std::int64_t> all;
+        for (const auto& c : cases) {
+            actAs(c.libraries);
+            collection::CollectionListFilter filter;
+            if (*c.library) filter.libraryId = c.library;
+            if (*c.status) filter.status = c.status;
+            if (*c.smartList) filter.smartList = c.smartList;
+            if (*c.type) filter.materialType = c.type;
+            all.push_back(list.countCollectionItemRows(kTenant, filter));
+        }
+        return all;
+    };
+    ASSERT_EQ(disagreements(), "");
+    const auto kept = counts();
+    // Without one of its triggers the tally is not trusted: the queries count.
+    exec("DROP TRIGGER collection_count_tally_v3_summaries_update");
+    EXPECT_EQ(counts(), kept);
+    EXPECT_EQ(kept, (std::vector<std::int64_t>{2, 1, 0, 4, 4, 5, 0, 1, 5, 0, 0, 2, 2}));
 }
 
 TEST_F(CollectionCountTally, AStoreWithoutItIsCountedOnceAndKeptFromThen) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,15 @@ protected:
         std::string createdAt = "2026-01-01T00:00:00Z";
         sqlite::Value deletedAt = nullptr;
     };
+
+    // Signs in as a librarian limited to `libraries`, or as an administrator without them.
+    void actAs(const std::optional<std::vector<std::string>>& libraries) {
+        if (libraries) {
+            store().setCurrentActorContext(false, *libraries, std::string("staff-1"));
+        } else {
+            store().setCurrentActorContext(true, {}, std::string("local-admin"));
+        }
+    }
 
     void addRecord(const std::string& id, const std::string& title, const Json& columns = Json::object()) {
         Json row{{"id", id}, {"catalog_uuid", id}, {"primary_title", title},

@@ -13,8 +13,8 @@ using testing::LegacyStoreTest;
 using Json = nlohmann::ordered_json;
 
 // The record insert triggers a plain load takes away and works for once at the end of its table.
-constexpr const char* kLoadTriggers[] = {"collection_count_tally_v2_records_insert",
-                                         "collection_count_tally_v2_records_link", "tenant_catalogs_category_insert",
+constexpr const char* kLoadTriggers[] = {"collection_count_tally_v3_records_insert",
+                                         "collection_count_tally_v3_records_link", "tenant_catalogs_category_insert",
                                          "catalogs_list_sort_insert", "copy_report_tally_v3_records_insert"};
 
 class RecordTriggersAsideTest : public LegacyStoreTest {
