@@ -38,4 +38,5 @@
     MIGRATION(CollectionCountTallyShownMigration) \
     MIGRATION(HoldingAcquisitionValueTextsMigration) \
     MIGRATION(CopyRegisterStatusIndexMigration) \
-    MIGRATION(CopyRegisterCreatedIndexMigration)
+    MIGRATION(CopyRegisterCreatedIndexMigration) \
+    MIGRATION(CopyRegisterCountMigration)
