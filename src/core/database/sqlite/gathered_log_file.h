@@ -23,17 +23,20 @@ public:
     static constexpr std::size_t kGatherBytes = 0x1ffff;
     static constexpr int kFrameHeaderBytes = 24;
 
-    explicit GatheredLogFile(sqlite3_file* inner) : _inner(inner) {}
+    GatheredLogFile(sqlite3_file* inner, bool gathers) : _inner(inner), _gathers(gathers) {}
     GatheredLogFile(const GatheredLogFile&) = delete;
     GatheredLogFile& operator=(const GatheredLogFile&) = delete;
 
     int write(const void* buffer, int amount, sqlite3_int64 offset);
     // Hands what is held to the file; the engine's result code.
     int flush();
+    // From now on every write goes straight to the file (its database closed first).
+    void writeStraight();
     sqlite3_file* inner() const { return _inner; }
 
 private:
     sqlite3_file* _inner;
+    bool _gathers;
     std::vector<unsigned char> _held;
     sqlite3_int64 _heldFrom = 0;
     // Where the page of a commit's frame whose header is held will begin, or -1.
@@ -46,5 +49,12 @@ private:
 int attachGatheredLogFile(sqlite3_file* handle, sqlite3_vfs* base, const char* name, int flags, int* outFlags);
 
 std::size_t gatheredLogFileHeaderSize();
+
+// Opens the database `name` (the engine's own name of it, as its pager passes it) with `base`
+// behind `handle`, every call passing straight through but for a shared-memory lock's change,
+// which first hands its log's held frames to the file. The log then opened for it gathers.
+int attachLogDatabaseFile(sqlite3_file* handle, sqlite3_vfs* base, const char* name, int flags, int* outFlags);
+
+std::size_t logDatabaseFileHeaderSize();
 
 }  // namespace shelvora::sqlite

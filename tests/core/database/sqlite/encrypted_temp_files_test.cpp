@@ -46,9 +46,9 @@ TEST(EncryptedTempFilesTest, IsTheDefaultFileSystemAndOffersNoMappingOfTemporary
     }
 }
 
-// A database file opens with the underlying file system's own methods: nothing comes between the
-// engine (and the store's cipher) and the file.
-TEST(EncryptedTempFilesTest, PassesDatabasesThroughWithTheUnderlyingMethods) {
+// A database file's bytes pass through as they are: nothing comes between the engine (and the
+// store's cipher) and what the file holds.
+TEST(EncryptedTempFilesTest, PassesDatabasesThroughAsTheyAre) {
     sqlite3_vfs* vfs = programFileSystem();
     sqlite3_vfs* base = sqlite3_vfs_find("unix");
     ASSERT_NE(base, nullptr);
@@ -58,7 +58,6 @@ TEST(EncryptedTempFilesTest, PassesDatabasesThroughWithTheUnderlyingMethods) {
     ASSERT_EQ(through.rc(), SQLITE_OK);
     OpenedFile direct(base, path.c_str(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE);
     ASSERT_EQ(direct.rc(), SQLITE_OK);
-    EXPECT_EQ(through.file()->pMethods, direct.file()->pMethods);
     ASSERT_EQ(through.write("written as it is", 0), SQLITE_OK);
     std::string back;
     ASSERT_EQ(direct.read(back, 16, 0), SQLITE_OK);

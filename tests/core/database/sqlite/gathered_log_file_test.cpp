@@ -2,6 +2,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
@@ -53,11 +54,13 @@ public:
         sqlite3_vfs_register(&_vfs, 0);
         // The engine's log as the program opens it, over this layer.
         _gathered = _vfs;
-        _gathered.szOsFile = static_cast<int>(sqlite::gatheredLogFileHeaderSize()) + _vfs.szOsFile;
+        _gathered.szOsFile =
+            static_cast<int>(std::max(sqlite::gatheredLogFileHeaderSize(), sqlite::logDatabaseFileHeaderSize())) + _vfs.szOsFile;
         _gathered.zName = kGathered;
         _gathered.xOpen = [](sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
             sqlite3_vfs* under = &static_cast<LogWriteFaults*>(vfs->pAppData)->_vfs;
             if ((flags & SQLITE_OPEN_WAL) != 0) return sqlite::attachGatheredLogFile(file, under, name, flags, outFlags);
+            if ((flags & SQLITE_OPEN_MAIN_DB) != 0) return sqlite::attachLogDatabaseFile(file, under, name, flags, outFlags);
             return under->xOpen(under, name, file, flags, outFlags);
         };
         sqlite3_vfs_register(&_gathered, 0);
@@ -160,70 +163,95 @@ std::string insertRows(int from, int count) {
            std::to_string(from + count - 1) + ") INSERT INTO t(id, body) SELECT i, randomblob(3000) FROM n";
 }
 
+// The engine's names of a database and its log, in one piece of memory as its pager keeps them.
+class EngineNames {
+public:
+    explicit EngineNames(const std::filesystem::path& database)
+        : _database(sqlite3_create_filename(database.string().c_str(), (database.string() + "-journal").c_str(),
+                                            (database.string() + "-wal").c_str(), 0, nullptr)) {}
+    ~EngineNames() { sqlite3_free_filename(_database); }
+    EngineNames(const EngineNames&) = delete;
+    EngineNames& operator=(const EngineNames&) = delete;
+
+    const char* database() const { return _database; }
+    const char* log() const { return sqlite3_filename_wal(_database); }
+
+private:
+    const char* _database;
+};
+
 // What a log written through the layer holds at each moment, against the same writes made
-// straight to a file: held appended writes reach the file before each kind of look at it, and
-// as soon as a commit's frame has its page; nothing else reaches it early.
+// straight to a file: held appended writes reach the file before each kind of look at it, before
+// its database changes a shared-memory lock, and as soon as a commit's frame has its page; nothing
+// reaches it earlier. A log whose database did not open through the layer is written at once.
 TEST(GatheredLogFileTest, HoldsAppendedWritesUntilTheFileIsLookedAtOrACommitsFrameIsWhole) {
     sqlite::prepareEngine();
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     const std::string page(4096, 'p');
     const std::string logHeader(32, 'h');
+    const std::string frame = logHeader + frameHeader(false) + page;
     struct Case {
         const char* look;
-        std::function<void(sqlite3_file*)> at;
+        std::function<void(sqlite3_file* log, sqlite3_file* database)> at;
     };
     const std::vector<Case> cases = {
         {"read",
-         [](sqlite3_file* f) {
+         [](sqlite3_file* f, sqlite3_file*) {
              char byte = 0;
              EXPECT_EQ(f->pMethods->xRead(f, &byte, 1, 0), SQLITE_OK);
              EXPECT_EQ(byte, 'h');
          }},
         {"size",
-         [](sqlite3_file* f) {
+         [](sqlite3_file* f, sqlite3_file*) {
              sqlite3_int64 size = 0;
              EXPECT_EQ(f->pMethods->xFileSize(f, &size), SQLITE_OK);
              EXPECT_EQ(size, 32 + 24 + 4096);
          }},
-        {"sync", [](sqlite3_file* f) { EXPECT_EQ(f->pMethods->xSync(f, SQLITE_SYNC_NORMAL), SQLITE_OK); }},
-        {"truncate", [](sqlite3_file* f) { EXPECT_EQ(f->pMethods->xTruncate(f, 32 + 24 + 4096), SQLITE_OK); }},
+        {"sync", [](sqlite3_file* f, sqlite3_file*) { EXPECT_EQ(f->pMethods->xSync(f, SQLITE_SYNC_NORMAL), SQLITE_OK); }},
+        {"truncate", [](sqlite3_file* f, sqlite3_file*) { EXPECT_EQ(f->pMethods->xTruncate(f, 32 + 24 + 4096), SQLITE_OK); }},
         {"file control",
-         [](sqlite3_file* f) {
+         [](sqlite3_file* f, sqlite3_file*) {
              int lock = 0;
              f->pMethods->xFileControl(f, SQLITE_FCNTL_LOCKSTATE, &lock);
          }},
         {"write elsewhere",
-         [](sqlite3_file* f) { EXPECT_EQ(f->pMethods->xWrite(f, "x", 1, 10 * 4096), SQLITE_OK); }},
-        {"close", [](sqlite3_file* f) { EXPECT_EQ(f->pMethods->xClose(f), SQLITE_OK); }},
+         [](sqlite3_file* f, sqlite3_file*) { EXPECT_EQ(f->pMethods->xWrite(f, "x", 1, 10 * 4096), SQLITE_OK); }},
+        {"database's lock change",
+         [](sqlite3_file*, sqlite3_file* d) { d->pMethods->xShmLock(d, 0, 1, SQLITE_SHM_UNLOCK | SQLITE_SHM_EXCLUSIVE); }},
+        {"close", [](sqlite3_file* f, sqlite3_file*) { EXPECT_EQ(f->pMethods->xClose(f), SQLITE_OK); }},
     };
     for (const auto& c : cases) {
         const TemporaryDirectory folder;
-        std::ofstream(folder.path() / "store.db").put('\0');
-        const auto path = folder.path() / "store.db-wal";
-        OpenedFile log(vfs, path.string().c_str(), kLogFlags);
+        const EngineNames names(folder.path() / "store.db");
+        OpenedFile database(vfs, names.database(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        OpenedFile log(vfs, names.log(), kLogFlags);
         ASSERT_EQ(log.rc(), SQLITE_OK);
         ASSERT_EQ(log.write(logHeader, 0), SQLITE_OK);
         ASSERT_EQ(log.write(frameHeader(false), 32), SQLITE_OK);
         ASSERT_EQ(log.write(page, 32 + 24), SQLITE_OK);
-        EXPECT_EQ(fileBytes(path).size(), 0U) << c.look;
-        c.at(log.file());
-        const std::string bytes = fileBytes(path);
-        ASSERT_GE(bytes.size(), 32U + 24 + 4096) << c.look;
-        EXPECT_EQ(bytes.substr(0, 32 + 24 + 4096), logHeader + frameHeader(false) + page) << c.look;
+        EXPECT_EQ(fileBytes(names.log()).size(), 0U) << c.look;
+        c.at(log.file(), database.file());
+        EXPECT_EQ(fileBytes(names.log()).substr(0, frame.size()), frame) << c.look;
         if (std::string(c.look) == "close") log.file()->pMethods = nullptr;
     }
     // A commit's frame reaches the file once its page follows its header, not before.
     const TemporaryDirectory folder;
-    std::ofstream(folder.path() / "store.db").put('\0');
-    const auto path = folder.path() / "store.db-wal";
-    OpenedFile log(vfs, path.string().c_str(), kLogFlags);
+    const EngineNames names(folder.path() / "store.db");
+    {
+        OpenedFile database(vfs, names.database(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        OpenedFile log(vfs, names.log(), kLogFlags);
+        ASSERT_EQ(log.write(logHeader, 0), SQLITE_OK);
+        ASSERT_EQ(log.write(frameHeader(false), 32), SQLITE_OK);
+        ASSERT_EQ(log.write(page, 56), SQLITE_OK);
+        ASSERT_EQ(log.write(frameHeader(true), 56 + 4096), SQLITE_OK);
+        EXPECT_EQ(fileBytes(names.log()).size(), 0U);
+        ASSERT_EQ(log.write(page, 56 + 4096 + 24), SQLITE_OK);
+        EXPECT_EQ(fileBytes(names.log()), frame + frameHeader(true) + page);
+    }
+    // Its database closed (or never opened here), the log is written at once.
+    OpenedFile log(vfs, names.log(), kLogFlags);
     ASSERT_EQ(log.write(logHeader, 0), SQLITE_OK);
-    ASSERT_EQ(log.write(frameHeader(false), 32), SQLITE_OK);
-    ASSERT_EQ(log.write(page, 56), SQLITE_OK);
-    ASSERT_EQ(log.write(frameHeader(true), 56 + 4096), SQLITE_OK);
-    EXPECT_EQ(fileBytes(path).size(), 0U);
-    ASSERT_EQ(log.write(page, 56 + 4096 + 24), SQLITE_OK);
-    EXPECT_EQ(fileBytes(path), logHeader + frameHeader(false) + page + frameHeader(true) + page);
+    EXPECT_EQ(fileBytes(names.log()).substr(0, 32), logHeader);
 }
 
 // A commit of about a hundred pages reaches the log in a few writes (not two per page), and a
@@ -278,6 +306,29 @@ TEST(GatheredLogFileTest, ATransactionThatSpillsItsCacheReadsItsPagesBackAndComm
     }
     Db later(file, LogWriteFaults::kGathered);
     EXPECT_EQ(later.value("SELECT count(*) || ' ' || sum(length(body)) FROM t"), "410 1230000");
+    EXPECT_EQ(later.value("PRAGMA integrity_check"), "ok");
+}
+
+// Frames of a transaction given up, still held when it ends, never land over the frames another
+// connection then commits in the same place of the log.
+TEST(GatheredLogFileTest, FramesOfATransactionGivenUpNeverLandOverALaterCommit) {
+    LogWriteFaults faults;
+    const TemporaryDirectory folder;
+    const auto file = folder.path() / "store.db";
+    Db first(file, LogWriteFaults::kGathered, "NORMAL");
+    Db second(file, LogWriteFaults::kGathered, "NORMAL");
+    ASSERT_EQ(first.run("CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB)"), SQLITE_OK);
+    ASSERT_EQ(first.run(insertRows(1, 5)), SQLITE_OK);
+    // All copied: the transaction's own frames start the log, and nothing it reads back (its
+    // first page, on the way back) comes from there.
+    ASSERT_EQ(first.value("PRAGMA wal_checkpoint(TRUNCATE)"), "0");
+    ASSERT_EQ(first.run("PRAGMA cache_size = 4"), SQLITE_OK);
+    ASSERT_EQ(first.run("BEGIN; " + insertRows(1000, 20)), SQLITE_OK);
+    ASSERT_EQ(first.run("ROLLBACK"), SQLITE_OK);
+    ASSERT_EQ(second.run(insertRows(6, 60)), SQLITE_OK);
+    EXPECT_EQ(first.value("SELECT count(*) || ' ' || sum(length(body)) FROM t"), "65 195000");
+    Db later(file, LogWriteFaults::kGathered);
+    EXPECT_EQ(later.value("SELECT count(*) || ' ' || sum(length(body)) FROM t"), "65 195000");
     EXPECT_EQ(later.value("PRAGMA integrity_check"), "ok");
 }
 
