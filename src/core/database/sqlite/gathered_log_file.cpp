@@ -128,10 +128,10 @@ const sqlite3_io_methods kMethods = {
     lockFile, unlockFile, checkReservedLock, fileControl, sectorSize,  deviceCharacteristics,
     shmMap,   shmLock,    shmBarrier, shmUnmap,          fetch,        unfetch};
 
-// The database's calls pass straight through, but for a change of its shared-memory locks: the
-// end of a write transaction among them. Frames its log holds then (of a transaction given up)
-// reach the file while this connection still holds the log for writing, never over frames another
-// writer appended later.
+// The database's calls pass straight through, but for a change of its shared-memory locks (the
+// end of a write transaction among them) and a barrier: frames its log holds then (of a
+// transaction given up) reach the file while this connection still holds the log for writing,
+// never over frames another writer appended later.
 DatabaseHandle& databaseOf(sqlite3_file* handle) { return *reinterpret_cast<DatabaseHandle*>(handle); }
 sqlite3_file* below(sqlite3_file* handle) { return databaseOf(handle).inner(); }
 
@@ -149,10 +149,21 @@ int databaseClose(sqlite3_file* handle) {
     return below(handle)->pMethods->xClose(below(handle));
 }
 
+int flushLogOf(sqlite3_file* handle) {
+    return databaseOf(handle).log != nullptr ? databaseOf(handle).log->file->flush() : SQLITE_OK;
+}
+
 int databaseShmLock(sqlite3_file* handle, int offset, int count, int flags) {
-    const int flushed = databaseOf(handle).log != nullptr ? databaseOf(handle).log->file->flush() : SQLITE_OK;
+    const int flushed = flushLogOf(handle);
     if (flushed != SQLITE_OK && (flags & SQLITE_SHM_UNLOCK) == 0) return flushed;
     return below(handle)->pMethods->xShmLock(below(handle), offset, count, flags);
+}
+
+// The engine publishes a commit to other connections past a barrier. Its frames are in the file
+// by then (the commit's frame went first); this only makes sure of it.
+void databaseShmBarrier(sqlite3_file* handle) {
+    flushLogOf(handle);
+    below(handle)->pMethods->xShmBarrier(below(handle));
 }
 
 const sqlite3_io_methods kDatabaseMethods = {
@@ -173,7 +184,7 @@ const sqlite3_io_methods kDatabaseMethods = {
         return below(f)->pMethods->xShmMap(below(f), region, size, extend, memory);
     },
     databaseShmLock,
-    [](sqlite3_file* f) { below(f)->pMethods->xShmBarrier(below(f)); },
+    databaseShmBarrier,
     [](sqlite3_file* f, int remove) { return below(f)->pMethods->xShmUnmap(below(f), remove); },
     [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return below(f)->pMethods->xFetch(below(f), o, n, p); },
     [](sqlite3_file* f, sqlite3_int64 o, void* p) { return below(f)->pMethods->xUnfetch(below(f), o, p); }};
