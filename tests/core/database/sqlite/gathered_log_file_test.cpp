@@ -163,6 +163,14 @@ std::string insertRows(int from, int count) {
            std::to_string(from + count - 1) + ") INSERT INTO t(id, body) SELECT i, randomblob(3000) FROM n";
 }
 
+// A store in a folder of its own, its connections opened through the gathering layer over faults.
+class GatheredLogStoreTest : public ::testing::Test {
+protected:
+    LogWriteFaults faults;
+    const TemporaryDirectory folder;
+    const std::filesystem::path file = folder.path() / "store.db";
+};
+
 // The engine's names of a database and its log, in one piece of memory as its pager keeps them.
 class EngineNames {
 public:
@@ -277,10 +285,7 @@ TEST(GatheredLogFileTest, ACommitReachesTheLogInFewWritesAndAnotherConnectionRea
 // A transaction larger than its cache writes pages to the log before its commit, reads them back,
 // changes them again where they lie, and may be given up: the log's reader (the connection itself,
 // another one checkpointing meanwhile, a later one) sees the engine's writes in order throughout.
-TEST(GatheredLogFileTest, ATransactionThatSpillsItsCacheReadsItsPagesBackAndCommitsWhole) {
-    LogWriteFaults faults;
-    const TemporaryDirectory folder;
-    const auto file = folder.path() / "store.db";
+TEST_F(GatheredLogStoreTest, ATransactionThatSpillsItsCacheReadsItsPagesBackAndCommitsWhole) {
     {
         Db writer(file, LogWriteFaults::kGathered, "NORMAL");
         Db other(file, LogWriteFaults::kGathered, "NORMAL");
@@ -311,10 +316,7 @@ TEST(GatheredLogFileTest, ATransactionThatSpillsItsCacheReadsItsPagesBackAndComm
 
 // Frames of a transaction given up, still held when it ends, never land over the frames another
 // connection then commits in the same place of the log.
-TEST(GatheredLogFileTest, FramesOfATransactionGivenUpNeverLandOverALaterCommit) {
-    LogWriteFaults faults;
-    const TemporaryDirectory folder;
-    const auto file = folder.path() / "store.db";
+TEST_F(GatheredLogStoreTest, FramesOfATransactionGivenUpNeverLandOverALaterCommit) {
     Db first(file, LogWriteFaults::kGathered, "NORMAL");
     Db second(file, LogWriteFaults::kGathered, "NORMAL");
     ASSERT_EQ(first.run("CREATE TABLE t(id INTEGER PRIMARY KEY, body BLOB)"), SQLITE_OK);
