@@ -16,8 +16,11 @@ namespace shelvora::sqlite {
 // sync, lock, file control or close of this file, before a write elsewhere in it, and as soon as
 // a commit's frame (a header naming the database's size) has its page, so that the commit is in
 // the file before the engine makes it visible to other connections, and a failed write fails the
-// commit whatever the connection's synchronous setting. A failed write leaves nothing held: what
-// the engine wrote after a failure is its to write again.
+// commit whatever the connection's synchronous setting. Frames left over from a transaction given
+// up reach the file before the connection's database changes a shared-memory lock, so before
+// another writer may append where they lie (attachLogDatabaseFile). A failed write leaves nothing
+// held: what the engine wrote after a failure is its to write again. A log whose database did not
+// open through attachLogDatabaseFile is written straight through.
 class GatheredLogFile {
 public:
     static constexpr std::size_t kGatherBytes = 0x1ffff;
