@@ -27,6 +27,15 @@ std::string keyColumns(const KeptTally& tally) {
     return keys;
 }
 
+std::string primaryKeyColumns(const KeptTally& tally) {
+    if (tally.primaryKeys == 0 || tally.primaryKeys >= tally.keys.size()) return keyColumns(tally);
+    std::string keys;
+    for (std::size_t i = 0; i < tally.primaryKeys; ++i) {
+        keys += (keys.empty() ? "" : ", ") + std::string(tally.keys[i].column);
+    }
+    return keys;
+}
+
 std::string keyValues(const KeptTally& tally, const std::string& row) {
     std::string values;
     for (const auto& key : tally.keys) values += (values.empty() ? "" : ", ") + keyValue(key, row);
@@ -47,8 +56,8 @@ std::string tallyStep(const KeptTally& tally, const std::string& row, const std:
     const std::string count(tally.countColumn);
     const std::string added = tally.amount.empty() ? sign : sign + " * " + rowAmount(tally, row);
     return "INSERT INTO " + std::string(tally.table) + " (" + keys + ", " + count + ") SELECT " +
-           keyValues(tally, row) + ", " + added + " WHERE " + countedRow(tally, row) + " ON CONFLICT (" + keys +
-           ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
+           keyValues(tally, row) + ", " + added + " WHERE " + countedRow(tally, row) + " ON CONFLICT (" +
+           primaryKeyColumns(tally) + ") DO UPDATE SET " + count + " = " + count + " + excluded." + count + ";";
 }
 
 }  // namespace
@@ -70,7 +79,7 @@ void ensureKeptTally(Connection& db, const KeptTally& tally) {
     std::string columns;
     for (const auto& key : tally.keys) columns += std::string(key.column) + " " + std::string(key.type) + ", ";
     db.execute("CREATE TABLE IF NOT EXISTS " + table + " (" + columns + std::string(tally.countColumn) +
-               " INTEGER NOT NULL, PRIMARY KEY (" + keys + ")) WITHOUT ROWID");
+               " INTEGER NOT NULL, PRIMARY KEY (" + primaryKeyColumns(tally) + ")) WITHOUT ROWID");
     for (const auto name : tally.triggers) db.execute("DROP TRIGGER IF EXISTS " + std::string(name));
     std::string changed;
     for (const auto& key : tally.keys) changed += keyValue(key, "OLD") + " IS NOT " + keyValue(key, "NEW") + " OR ";

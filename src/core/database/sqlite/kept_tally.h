@@ -32,6 +32,9 @@ struct KeptTally {
     // What each counted row adds, over "{row}" (the units a delivery was billed for, say); empty
     // when each adds one.
     std::string_view amount = {};
+    // How many of the first keys make the tally's primary key; 0 when all do. The others are kept
+    // beside it to be read by, and may be NULL (a primary key column of the tally may not).
+    std::size_t primaryKeys = 0;
 };
 
 // Whether the tally and every trigger that keeps it exist.

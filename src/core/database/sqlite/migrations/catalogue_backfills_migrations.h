@@ -39,5 +39,6 @@
     MIGRATION(HoldingAcquisitionValueTextsMigration) \
     MIGRATION(CopyRegisterStatusIndexMigration) \
     MIGRATION(CopyRegisterCreatedIndexMigration) \
+    MIGRATION(CopyRegisterCountMigration) \
     MIGRATION(CollectionCountTallyCopyStatesMigration) \
     MIGRATION(HoldingCreatedIndexesMigration)

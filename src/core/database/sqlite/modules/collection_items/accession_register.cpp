@@ -503,6 +503,12 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     const bool unfiltered = conditions.copy.size() == scopeConditions && conditions.holding.empty() &&
                             !conditions.copiesByRowid;
     const bool numberedOnly = !request.includeBlank;
+    // The libraries whose copies are listed: the one chosen, else the librarian's; none for all.
+    const auto listedLibraries = [&]() -> std::optional<std::vector<std::string>> {
+        if (!libraryId.empty() && libraryId != "all") return std::vector<std::string>{libraryId};
+        return _database.currentActorLibraryIds();
+    };
+    if (unfiltered && numberedOnly) conditions.scopeOnly = AccessionRegisterConditions::Scope{tenantId, listedLibraries()};
     const auto answer = [&](Json items, std::int64_t total) {
         return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
                     {"total", total},            {"matched", total},
@@ -553,12 +559,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     if (walkable && !statusForms) {
         // Counted range by range of each library's register order, which also yields the few
         // copies a page near the start is ordered from; a deeper page is read as before.
-        std::optional<std::vector<std::string>> walked;
-        if (!libraryId.empty() && libraryId != "all") {
-            walked = std::vector<std::string>{libraryId};
-        } else {
-            walked = _database.currentActorLibraryIds();
-        }
+        const auto walked = listedLibraries();
         const std::int64_t needed = static_cast<std::int64_t>(offset) + limit;
         const bool nearTheStart = needed <= kMostWalkedPageCopies;
         walk = walkRegisterInRanges(_database, conditions, tenantId, walked, request.sortAsc, nearTheStart ? needed : 0);

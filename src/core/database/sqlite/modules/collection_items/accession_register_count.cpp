@@ -3,6 +3,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_count.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/utils/text.h"
 
@@ -37,7 +38,11 @@ std::int64_t AccessionRegisterCount::count(sqlite::Connection& db, const Accessi
     const std::string from = "SELECT COUNT(*) FROM " + conditions.copies() + " " +
                              (conditions.readsLibraryName ? "LEFT JOIN libraries l ON l.id = cp.library_id " : "") +
                              "WHERE " + copyWhere;
-    std::int64_t total = registerCountValue(db.queryValue(from, conditions.copyArgs));
+    std::optional<std::int64_t> kept;
+    if (conditions.scopeOnly) {
+        kept = keptCopyRegisterCount(db, conditions.scopeOnly->tenantId, conditions.scopeOnly->libraryIds);
+    }
+    std::int64_t total = kept ? *kept : registerCountValue(db.queryValue(from, conditions.copyArgs));
     const auto& unlisted = unlistedHoldings(db);
     if (total > 0 && !unlisted.empty()) {
         sqlite::Params args = conditions.copyArgs;

@@ -24,6 +24,14 @@ struct AccessionRegisterConditions {
     bool copiesByRowid = false;
     // The index the copies are read on, when a condition is written for one (the status filter).
     std::string copiesIndex;
+    // Set when the conditions say only whose numbered live copies are listed: the organization's,
+    // of every library or of these libraries. The count then reads the kept count of them
+    // (copy_register_count.h).
+    struct Scope {
+        std::string tenantId;
+        std::optional<std::vector<std::string>> libraryIds;
+    };
+    std::optional<Scope> scopeOnly;
 
     // The copies as the FROM clause names them.
     std::string copies() const {
@@ -36,7 +44,8 @@ struct AccessionRegisterConditions {
 
 // The register's total. A copy is listed only under a live holding that has its record, so a
 // count that joins both for each of the organization's copies reads the holdings once per copy.
-// When no condition reads the holding, the copies are counted through their own indexes instead,
+// When no condition reads the holding, the copies are counted through their own indexes instead (or,
+// when nothing but whose copies are listed narrows them, read from the count kept per library),
 // less the matching copies under the holdings that cannot be listed; those holdings (deleted,
 // missing or without their record, almost always few) are read from the small side
 // (unlisted_holding_candidates.h) and remembered until anything in the database changes.

@@ -15,6 +15,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema_internal.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_count.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
 #include "core/database/sqlite/modules/collection_items/holding_created_indexes.h"
 #include "core/database/sqlite/modules/collection_items/copy_report_tally.h"
@@ -61,6 +62,7 @@ void runCatalogueMigrations(sqlite::Connection& executor) {
     collection::ensureCopyReportValues(executor);
     collection::ensureCopyRegisterStatusIndex(executor);
     collection::ensureCopyRegisterCreatedIndex(executor);
+    collection::ensureCopyRegisterCount(executor);
     collection::ensureHoldingCreatedIndexes(executor);
     collection::ensureCopyReportTally(executor);
     collection::ensureHoldingSubjects(executor);

@@ -1,0 +1,63 @@
+#include "core/database/sqlite/modules/collection_items/copy_register_count.h"
+
+#include <string_view>
+
+#include "core/database/sqlite/kept_tally.h"
+#include "core/database/sqlite/sqlite_connection.h"
+
+namespace shelvora::collection {
+namespace {
+
+// The register counts a copy as its index of numbered copies holds it. Written so that it is never
+// NULL: a copy whose accession number is NULL counts 0, and an update that numbers it is seen.
+const sqlite::KeptTally& registerCountTally() {
+    static const sqlite::KeptTally tally{
+        "copies",
+        kCopyRegisterCountTable,
+        "copy_count",
+        {{"tally_key", "quote({row}.tenant_id) || ',' || quote({row}.library_id)", "TEXT NOT NULL"},
+         {"tenant_id", "", "TEXT"},
+         {"library_id", "", "TEXT"}},
+        "{row}.deleted_at IS NULL AND COALESCE({row}.accession_number, '') <> ''",
+        {"copy_register_count_v1_insert", "copy_register_count_v1_update", "copy_register_count_v1_delete"},
+        {},
+        1};
+    return tally;
+}
+
+}  // namespace
+
+bool copyRegisterCountReady(sqlite::Connection& db) { return sqlite::keptTallyReady(db, registerCountTally()); }
+
+void ensureCopyRegisterCount(sqlite::Connection& db) {
+    if (!db.tableExists("copies") || copyRegisterCountReady(db)) return;
+    // All or nothing: the register trusts the tally once its triggers exist.
+    sqlite::Savepoint savepoint(db, "copy_register_count");
+    sqlite::ensureKeptTally(db, registerCountTally());
+    savepoint.release();
+}
+
+std::optional<std::int64_t> keptCopyRegisterCount(sqlite::Connection& db, const std::string& tenantId,
+                                                  const std::optional<std::vector<std::string>>& libraryIds) {
+    if (!copyRegisterCountReady(db)) return std::nullopt;
+    std::string sql = std::string("SELECT IFNULL(SUM(copy_count), 0) FROM ") + kCopyRegisterCountTable +
+                      " WHERE tenant_id = ?";
+    sqlite::Params args{tenantId};
+    if (libraryIds) {
+        if (libraryIds->empty()) return 0;
+        // As the register's own condition: a library named twice is counted once.
+        std::string in;
+        for (const auto& id : *libraryIds) {
+            in += in.empty() ? "?" : ", ?";
+            args.emplace_back(id);
+        }
+        sql += " AND library_id IN (" + in + ")";
+    }
+    const auto value = db.queryValue(sql, args);
+    if (!value) return 0;
+    const auto counted = value->toJson();
+    if (!counted.is_number_integer()) return std::nullopt;
+    return counted.get<std::int64_t>();
+}
+
+}  // namespace shelvora::collection
