@@ -95,6 +95,7 @@ TEST(StoreShutdownDeathTest, JoinsEveryWorkerDropsLateWorkAndClosesTheProcessWid
 // process first uses the engine, copies the log after every handler the engine's own libraries
 // registered as they started.
 SqliteDatabase* gStoreOpenAtExit = nullptr;
+const IsolatedDataFolder* gFolderAtExit = nullptr;
 
 void copyTheLogAsideAtExit() {
     sqlite::BackgroundCheckpoint checkpoint(*gStoreOpenAtExit);
@@ -103,12 +104,13 @@ void copyTheLogAsideAtExit() {
     const auto rows = gStoreOpenAtExit->withConnection(
         [](sqlite::Connection& db) { return db.queryValue("SELECT count(*) FROM notes")->toJson().get<long long>(); });
     std::fprintf(stderr, "copied %d rows=%lld\n", checkpoint.copies(), rows);
+    delete gFolderAtExit;
 }
 
 [[noreturn]] void exitWithTheStoreOpenWhileItsLogIsCopied() {
     std::atexit(copyTheLogAsideAtExit);
     // Kept past exit: a static made after the handler's registration would go before it runs.
-    const auto* folder = new IsolatedDataFolder;
+    const auto* folder = gFolderAtExit = new IsolatedDataFolder;
     const auto file = folder->root() / "store" / "s.sqlite";
     seedMigratedStore(file, kKeyA);
     auto& store = *new SqliteDatabase(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
