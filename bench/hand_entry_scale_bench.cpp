@@ -8,12 +8,14 @@
 // (title), 2 its deletion (the book is made untimed first). Goal: each within 5 ms, and the large
 // store's time at most twice the small one's ("msPerBook"), and the pages each asks for about the
 // same in both (for an edit or deletion, with the book's creation; "timedPages…" without it).
-// "cpuMsPerBook" is the timed write's own CPU time on this thread. With SHELVORA_BENCH_PAGE_MAP=<folder>
+// "cpuMsPerBook" is the timed write's own CPU time on this thread, "userMsPerBook" and
+// "systemMsPerBook" its parts in the program and the engine and in the system. With SHELVORA_BENCH_PAGE_MAP=<folder>
 // the folder keeps the pages the loop's commits put in the log and the store after the run, for
 // scripts/name_log_pages.sh (the books' creations, and their edits or deletions).
 #include <benchmark/benchmark.h>
 
 #include <sqlcipher/sqlite3.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -50,6 +52,15 @@ double threadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// This thread's time so far in its own code and the engine's (user) and in the system's (the
+// log's writes and flushes, reads from the file), in milliseconds.
+std::array<double, 2> threadUserAndSystemMs() {
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return {ms(now.ru_utime), ms(now.ru_stime)};
 }
 
 // Rows of one book each with one copy, imported into L1 through the import's calls.
@@ -145,7 +156,7 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
     };
     std::array<double, 3> timedPages{};
     int book = 0;
-    double total = 0, cpu = 0;
+    double total = 0, cpu = 0, user = 0, system = 0;
     // The first book also compiles the save's statements (and their triggers), which the
     // connection keeps for every later save: the books after it show a save's steady cost.
     double firstTotal = 0, firstCpu = 0;
@@ -160,11 +171,13 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
         auto pagesStarted = cachePages();
         auto started = std::chrono::steady_clock::now();
         double cpuStarted = threadCpuMs();
+        auto splitStarted = threadUserAndSystemMs();
         const Json created = creation.createCollectionItemRow(payload);
         if (operation == 1) {
             pagesStarted = cachePages();
             started = std::chrono::steady_clock::now();
             cpuStarted = threadCpuMs();
+            splitStarted = threadUserAndSystemMs();
             benchmark::DoNotOptimize(shelvora::collection::CatalogRecordUpdate(*copy.store).updateCollectionItemCatalogRow(
                 "local-organization", created["id"].get<std::string>(),
                 {{"basic", {{"title", "Edited " + std::to_string(book)}, {"author", "A. Author"}}}}, "book",
@@ -173,11 +186,15 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
             pagesStarted = cachePages();
             started = std::chrono::steady_clock::now();
             cpuStarted = threadCpuMs();
+            splitStarted = threadUserAndSystemMs();
             benchmark::DoNotOptimize(
                 shelvora::collection::ItemBatchDeletion(*copy.store, copy.store->collectionItems().schema())
                     .batchDeleteCollectionItemRows("local-organization", {created["id"].get<std::string>()}));
         }
         cpu += threadCpuMs() - cpuStarted;
+        const auto split = threadUserAndSystemMs();
+        user += split[0] - splitStarted[0];
+        system += split[1] - splitStarted[1];
         total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         if (book == 1) {
             firstTotal = total;
@@ -193,6 +210,8 @@ void runBooksByHand(benchmark::State& state, int store, int operation) {
         state.counters["msPerLaterBook"] = (total - firstTotal) / static_cast<double>(book - 1);
         state.counters["cpuMsPerLaterBook"] = (cpu - firstCpu) / static_cast<double>(book - 1);
     }
+    state.counters["userMsPerBook"] = user / static_cast<double>(book);
+    state.counters["systemMsPerBook"] = system / static_cast<double>(book);
     // Pages asked of the cache, and those it had to read from the file (a large store's pages are
     // mostly not cached): the first should not grow with the library.
     const double misses = pages(SQLITE_DBSTATUS_CACHE_MISS) - missesBefore;

@@ -6,11 +6,14 @@
 #include "core/config/app_config.h"
 #include "core/config/paths.h"
 #include "core/database/sqlite/sqlite_database.h"
+#include "core/utils/crypto_library_lifetime.h"
 #include "core/services/backup_service/app_config_backup_host.h"
 #include "features/cloud_backup/data/portable_backup_service.h"
 #include "platform/application_restart.h"
 
 int main(int argc, char** argv) {
+    // Before anything starts the library: its state then lasts through the exit handlers.
+    shelvora::keepCryptoLibraryUntilExit();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Shelvora"));
     QApplication::setOrganizationName(QStringLiteral("Brevant"));

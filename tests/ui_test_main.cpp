@@ -6,8 +6,11 @@
 #include <cstdio>
 
 #include "app/application_shutdown.h"
+#include "core/utils/crypto_library_lifetime.h"
 
 int main(int argc, char** argv) {
+    // As the application's main starts.
+    shelvora::keepCryptoLibraryUntilExit();
     // Tests never need a display; ctest's discovery runs this without the test environment.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

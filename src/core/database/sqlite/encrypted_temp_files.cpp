@@ -2,9 +2,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <mutex>
 
 #include "core/database/sqlite/encrypted_temp_file.h"
+#include "core/database/sqlite/gathered_log_file.h"
 
 namespace shelvora::sqlite {
 
@@ -22,6 +24,10 @@ sqlite3_vfs* under(sqlite3_vfs*) { return gUnderlying; }
 
 int openFile(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
     sqlite3_vfs* base = under(vfs);
+    // A log's frames reach the system a commit at a time rather than in two writes each; its
+    // database tells it when a write transaction ends.
+    if ((flags & SQLITE_OPEN_WAL) != 0) return attachGatheredLogFile(file, base, name, flags, outFlags);
+    if ((flags & SQLITE_OPEN_MAIN_DB) != 0 && name != nullptr) return attachLogDatabaseFile(file, base, name, flags, outFlags);
     // Opened into the engine's own handle: the file then uses the underlying methods directly.
     if ((flags & kTemporaryKinds) == 0) return base->xOpen(base, name, file, flags, outFlags);
     // Opened on disk only once it outgrows its memory.
@@ -88,7 +94,9 @@ int registerEncryptedTempFiles() {
         sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
         if (base == nullptr) return;
         vfs.iVersion = base->iVersion < 3 ? base->iVersion : 3;
-        vfs.szOsFile = static_cast<int>(encryptedTempFileHeaderSize()) + base->szOsFile;
+        vfs.szOsFile =
+            static_cast<int>(std::max({encryptedTempFileHeaderSize(), gatheredLogFileHeaderSize(), logDatabaseFileHeaderSize()})) +
+            base->szOsFile;
         vfs.mxPathname = base->mxPathname;
         vfs.zName = kEncryptedTempFilesName;
         gUnderlying = base;

@@ -5,12 +5,15 @@
 #include <mutex>
 
 #include "core/database/sqlite/encrypted_temp_files.h"
+#include "core/utils/crypto_library_lifetime.h"
 
 namespace shelvora::sqlite {
 
 void prepareEngine() {
     static std::once_flag prepared;
     std::call_once(prepared, [] {
+        // Before the engine's own start reaches the cipher's library.
+        keepCryptoLibraryUntilExit();
         // Refused once the engine has started (a use that did not come through here): it then
         // keeps its default, which changes only the speed.
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);

@@ -15,6 +15,7 @@
 #include "core/database/sqlite/encrypted_temp_file.h"
 #include "core/database/sqlite/engine_settings.h"
 #include "core/database/sqlite/sqlite_connection.h"
+#include "opened_vfs_file.h"
 #include "store_test_support.h"
 #include "support/test_environment.h"
 #include "temp_file_probe.h"
@@ -27,38 +28,6 @@ using namespace shelvora::testing;
 
 constexpr int kScratchFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE;
-
-// A file opened through the program's default file system, as the engine opens its own.
-class OpenedFile {
-public:
-    OpenedFile(sqlite3_vfs* vfs, const char* name, int flags) : _storage(vfs->szOsFile / 8 + 1) {
-        _rc = vfs->xOpen(vfs, name, file(), flags, nullptr);
-    }
-    ~OpenedFile() {
-        if (file()->pMethods != nullptr) file()->pMethods->xClose(file());
-    }
-    OpenedFile(const OpenedFile&) = delete;
-    OpenedFile& operator=(const OpenedFile&) = delete;
-
-    int rc() const { return _rc; }
-    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(_storage.data()); }
-    int read(std::string& out, int amount, sqlite3_int64 offset) {
-        out.assign(static_cast<std::size_t>(amount), '?');
-        return file()->pMethods->xRead(file(), out.data(), amount, offset);
-    }
-    int write(const std::string& bytes, sqlite3_int64 offset) {
-        return file()->pMethods->xWrite(file(), bytes.data(), static_cast<int>(bytes.size()), offset);
-    }
-    sqlite3_int64 size() {
-        sqlite3_int64 size = -1;
-        EXPECT_EQ(file()->pMethods->xFileSize(file(), &size), SQLITE_OK);
-        return size;
-    }
-
-private:
-    std::vector<std::uint64_t> _storage;
-    int _rc = SQLITE_ERROR;
-};
 
 sqlite3_vfs* programFileSystem() {
     sqlite::prepareEngine();
@@ -77,9 +46,9 @@ TEST(EncryptedTempFilesTest, IsTheDefaultFileSystemAndOffersNoMappingOfTemporary
     }
 }
 
-// A database file opens with the underlying file system's own methods: nothing comes between the
-// engine (and the store's cipher) and the file.
-TEST(EncryptedTempFilesTest, PassesDatabasesThroughWithTheUnderlyingMethods) {
+// A database file's bytes pass through as they are: nothing comes between the engine (and the
+// store's cipher) and what the file holds.
+TEST(EncryptedTempFilesTest, PassesDatabasesThroughAsTheyAre) {
     sqlite3_vfs* vfs = programFileSystem();
     sqlite3_vfs* base = sqlite3_vfs_find("unix");
     ASSERT_NE(base, nullptr);
@@ -89,7 +58,6 @@ TEST(EncryptedTempFilesTest, PassesDatabasesThroughWithTheUnderlyingMethods) {
     ASSERT_EQ(through.rc(), SQLITE_OK);
     OpenedFile direct(base, path.c_str(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE);
     ASSERT_EQ(direct.rc(), SQLITE_OK);
-    EXPECT_EQ(through.file()->pMethods, direct.file()->pMethods);
     ASSERT_EQ(through.write("written as it is", 0), SQLITE_OK);
     std::string back;
     ASSERT_EQ(direct.read(back, 16, 0), SQLITE_OK);

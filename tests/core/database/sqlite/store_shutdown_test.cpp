@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/database/sqlite/background_checkpoint.h"
 #include "core/database/sqlite/database_key_provider.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/database/sqlite/store_soundness.h"
 #include "core/database/sqlite/store_test_support.h"
+#include "core/database/sqlite/unflushed_transaction.h"
 #include "core/utils/background_executor.h"
 #include "core/utils/background_shutdown.h"
 #include "support/migrated_store_template.h"
@@ -86,6 +88,44 @@ std::size_t processThreads() {
 TEST(StoreShutdownDeathTest, JoinsEveryWorkerDropsLateWorkAndClosesTheProcessWideStore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(queueWorkThenShutDown(), ::testing::ExitedWithCode(0), "shutdown complete");
+}
+
+// A store left open as the process exits, whose log is still being copied aside then. Exit
+// handlers run in the reverse order of their registration: this one, registered before the
+// process first uses the engine, copies the log after every handler the engine's own libraries
+// registered as they started.
+SqliteDatabase* gStoreOpenAtExit = nullptr;
+const IsolatedDataFolder* gFolderAtExit = nullptr;
+
+void copyTheLogAsideAtExit() {
+    sqlite::BackgroundCheckpoint checkpoint(*gStoreOpenAtExit);
+    checkpoint.start();
+    checkpoint.wait();
+    const auto rows = gStoreOpenAtExit->withConnection(
+        [](sqlite::Connection& db) { return db.queryValue("SELECT count(*) FROM notes")->toJson().get<long long>(); });
+    std::fprintf(stderr, "copied %d rows=%lld\n", checkpoint.copies(), rows);
+    delete gFolderAtExit;
+}
+
+[[noreturn]] void exitWithTheStoreOpenWhileItsLogIsCopied() {
+    std::atexit(copyTheLogAsideAtExit);
+    // Kept past exit: a static made after the handler's registration would go before it runs.
+    const auto* folder = gFolderAtExit = new IsolatedDataFolder;
+    const auto file = folder->root() / "store" / "s.sqlite";
+    seedMigratedStore(file, kKeyA);
+    auto& store = *new SqliteDatabase(storeOptions(file, std::make_shared<FixedKeyProvider>(kKeyA)));
+    store.init();
+    store.withConnection([](sqlite::Connection& db) { db.execute("CREATE TABLE notes (id INTEGER PRIMARY KEY, body TEXT)"); });
+    sqlite::commitUnflushed(store, [](sqlite::Connection& db) {
+        for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+    });
+    gStoreOpenAtExit = &store;
+    std::exit(0);
+}
+
+TEST(StoreShutdownDeathTest, AStoreLeftOpenAtExitStillCopiesItsLogAsTheProcessEnds) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithTheStoreOpenWhileItsLogIsCopied(), ::testing::ExitedWithCode(0), "copied 1 rows=200");
 }
 
 }  // namespace
