@@ -14,11 +14,6 @@ namespace holding_created_indexes_detail {
 
 constexpr std::array<const char*, 3> kColumns = {"tenant_id", "created_at", "deleted_at"};
 
-bool indexExists(sqlite::Connection& db, const char* name) {
-    return db.queryValue("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(name)})
-        .has_value();
-}
-
 }  // namespace holding_created_indexes_detail
 
 void ensureHoldingCreatedIndexes(sqlite::Connection& db) {
@@ -32,9 +27,9 @@ void ensureHoldingCreatedIndexes(sqlite::Connection& db) {
                                       "library_catalogs(tenant_id) WHERE created_at IS NULL AND deleted_at IS NULL");
 }
 
+// Asked on every "recent" count: from the names the connection keeps per schema version.
 bool holdingCreatedIndexesExist(sqlite::Connection& db) {
-    using holding_created_indexes_detail::indexExists;
-    return indexExists(db, kHoldingCreatedIndex) && indexExists(db, kHoldingUndatedIndex);
+    return db.schemaObjectExists("index", kHoldingCreatedIndex) && db.schemaObjectExists("index", kHoldingUndatedIndex);
 }
 
 }  // namespace shelvora::collection
