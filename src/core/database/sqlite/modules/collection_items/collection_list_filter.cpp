@@ -428,7 +428,17 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
                                 bool searchIndexJoined, bool holdingsOnly) {
     const std::string key = sortKey ? *sortKey : std::string();
     std::string expression;
-    if (key == "type") {
+    const std::string direction = sortAsc ? " ASC" : " DESC";
+    if (key == "type" && holdingsOnly) {
+        // Equal types in the order of the holdings' type index (walkCollectionValues).
+        return std::string("ORDER BY ") + kEffectiveMaterialType + direction + ", lc.library_id" + direction +
+               ", lc.rowid" + direction;
+    } else if (key == "libraryAccess" && holdingsOnly) {
+        // A library's holdings by their stored list title, as its title index keeps them; libraries
+        // of one name by their id.
+        return "ORDER BY l.name" + direction + ", lc.library_id" + direction + ", lc.list_sort_title" + direction +
+               ", lc.rowid" + direction;
+    } else if (key == "type") {
         expression = kEffectiveMaterialType;
     } else if (key == "libraryAccess") {
         expression = "l.name";
@@ -450,12 +460,10 @@ std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool 
     } else if (holdingsOnly) {
         // The stored scoped title of the holding, kept by triggers; equal titles in the order of
         // its index.
-        const std::string direction = sortAsc ? " ASC" : " DESC";
         return "ORDER BY lc.list_sort_title" + direction + ", lc.rowid" + direction;
     } else {
         // A virtual row has no holding: its scoped title is the record's. Equal titles keep the
         // order of the title indexes (libraryTitlePageCandidates): holdings first, then by row.
-        const std::string direction = sortAsc ? " ASC" : " DESC";
         return "ORDER BY CASE WHEN lc.id IS NULL THEN c.primary_title ELSE lc.list_sort_title END" + direction +
                ", lc.id IS NULL ASC, COALESCE(lc.rowid, c.rowid)" + direction;
     }
@@ -539,17 +547,33 @@ bool collectionSearchCandidatesAreFew(const CollectionListFilter& filter) {
            searchesHoldingTextOnly(searchFieldOf(filter));
 }
 
-std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
-                                   bool walkListTitle, bool byHoldingKeys) {
+namespace {
+
+// The all-libraries select; with a walk index the holdings are read first, through it.
+std::string selectFromAllLibrariesVia(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
+                                      std::string_view walkIndex, bool byHoldingKeys) {
     std::string sql = "SELECT " + std::string(columns) +
-                      (walkListTitle ? " FROM library_catalogs lc INDEXED BY library_catalogs_list_sort_title CROSS JOIN "
-                                     : " FROM library_catalogs lc INNER JOIN ") +
+                      (walkIndex.empty() ? std::string(" FROM library_catalogs lc INNER JOIN ")
+                                         : " FROM library_catalogs lc INDEXED BY " + std::string(walkIndex) +
+                                               " CROSS JOIN ") +
                       "catalogs c ON c.id = lc.catalog_id LEFT JOIN tenant_catalogs tc ON tc.id = lc.tenant_catalog_id";
     if (sameTenantRecord) sql += " AND tc.tenant_id = lc.tenant_id";
     sql += " LEFT JOIN libraries l ON l.id = lc.library_id "
            "LEFT JOIN library_catalog_copy_summary lcs ON lcs.library_catalog_id = lc.id ";
     if (joinSearchIndex) sql += "LEFT JOIN copy_search_index csi_sort ON csi_sort.library_catalog_id = lc.id ";
     return sql + (byHoldingKeys ? "WHERE +lc.tenant_id = ?" : "WHERE lc.tenant_id = ?") + " AND lc.deleted_at IS NULL";
+}
+
+}  // namespace
+
+std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord,
+                                   bool walkListTitle, bool byHoldingKeys) {
+    return selectFromAllLibrariesVia(columns, joinSearchIndex, sameTenantRecord,
+                                     walkListTitle ? "library_catalogs_list_sort_title" : "", byHoldingKeys);
+}
+
+std::string selectFromAllLibrariesThrough(std::string_view columns, std::string_view holdingIndex) {
+    return selectFromAllLibrariesVia(columns, false, false, holdingIndex, false);
 }
 
 }  // namespace shelvora::collection

@@ -70,7 +70,8 @@ std::optional<SelectedLibrarySlotNarrowing> selectedLibrarySearchCandidates(cons
 
 // "ORDER BY <expression> ASC|DESC" from the fixed sort keys. With holdingsOnly (the all-libraries
 // source, where every row has a library record) the title order reads the stored key alone, so
-// that its index serves the page.
+// that its index serves the page, and the type and library orders break their ties by the
+// holding's place in the index that walks each value (walkCollectionValues).
 std::string collectionItemOrder(const std::optional<std::string>& sortKey, bool sortAsc, bool targetsPeriodicals,
                                 bool searchIndexJoined, bool holdingsOnly = false);
 
@@ -133,6 +134,8 @@ sqlite::Params selectedLibraryCollectionSlotArgs(const std::string& tenantId, co
 // organization term is kept out of the choice of index: the search names its holdings' ids.
 std::string selectFromAllLibraries(std::string_view columns, bool joinSearchIndex, bool sameTenantRecord = false,
                                    bool walkListTitle = false, bool byHoldingKeys = false);
+// The same select with the holdings read first, through `holdingIndex` (a fixed index name).
+std::string selectFromAllLibrariesThrough(std::string_view columns, std::string_view holdingIndex);
 // Whether the filter searches one identifier of the copies (accession number, barcode, RFID) for
 // an exact value: its holdings come from the identifiers' value index, a few ids, and the
 // organization's holdings are never walked to check each against them.

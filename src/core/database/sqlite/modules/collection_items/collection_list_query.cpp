@@ -9,6 +9,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_count_tally.h"
 #include "core/database/sqlite/modules/collection_items/collection_item_row.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
+#include "core/database/sqlite/modules/collection_items/collection_value_walk.h"
 #include "core/database/sqlite/modules/collection_items/holding_created_indexes.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/library_catalog_ids.h"
@@ -212,14 +213,25 @@ Json CollectionListQuery::getCollectionItemRows(const CollectionItemPageRequest&
         }
         sql += " " + where.sql + " " + collectionItemOrder(request.sortKey, request.sortAsc, periodicals, joinIndex,
                                                                  libraryId.empty());
-        for (auto& arg : where.args) args.push_back(std::move(arg));
+        for (const auto& arg : where.args) args.push_back(arg);
         if (limited) {
             sql += " LIMIT ? OFFSET ?";
             args.emplace_back(limit);
             args.emplace_back(offset);
         }
         const auto queryStarted = std::chrono::steady_clock::now();
-        const auto rows = db.query(sql, args);
+        // A page near the top of the type or library order, without a search or a chosen row, is
+        // read value by value; the sort above serves where no walk does.
+        std::optional<std::vector<sqlite::Row>> walked;
+        if (libraryId.empty() && limited && offset + limit <= kSortedCandidateLimit && !request.libraryCatalogId &&
+            trimmedOr(request.filter.search).empty() && !joinIndex && collectionOrderWalksValues(request.sortKey)) {
+            const std::string columns = std::string(kAllLibrariesColumns) + kCatalogAndSummaryColumns;
+            walked = walkCollectionValues(db, {.tenantId = tenantId, .sortKey = *request.sortKey,
+                                               .sortAsc = request.sortAsc, .columns = columns, .where = &where,
+                                               .filter = &request.filter, .accessibleLibraryIds = &accessible,
+                                               .offset = offset, .limit = limit});
+        }
+        const auto rows = walked ? std::move(*walked) : db.query(sql, args);
         const auto queryMs = millisecondsSince(queryStarted);
 
         // Periodical pages read their copies in one query while the page holds at most 1000.
