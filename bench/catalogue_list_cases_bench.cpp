@@ -74,6 +74,7 @@ struct CollectionCase {
     std::optional<std::string> sortKey;
     bool sortAsc = true;
     bool limited = false;
+    int offset = 0;
 };
 
 const std::vector<CollectionCase>& collectionCases() {
@@ -99,6 +100,15 @@ const std::vector<CollectionCase>& collectionCases() {
         list.push_back({"limited, title desc", {}, "title", false, true});
         list.push_back({"limited, copies desc", {}, "copies", false, true});
         list.push_back({"limited, type", {}, "type", true, true});
+        // Later pages: the 41st page of 25.
+        for (const char* key : {"type", "libraryAccess", "status", "copies", "isbn13"}) {
+            list.push_back({std::string(key) + ", offset 1000", {}, key, true, false, 1000});
+            list.push_back({std::string(key) + " desc, offset 1000", {}, key, false, false, 1000});
+        }
+        list.push_back({"limited, libraryAccess desc", {}, "libraryAccess", false, true});
+        // A filter that matches nothing walks every value to its end.
+        list.push_back({"status issued (none), type", Filter{.status = "issued"}, "type", true});
+        list.push_back({"status issued (none), libraryAccess desc", Filter{.status = "issued"}, "libraryAccess", false});
         return list;
     }();
     return cases;
@@ -185,7 +195,8 @@ void runFreshCase(benchmark::State& state, const std::string& name, bool limited
 
 void BM_CollectionListCase(benchmark::State& state) {
     const auto& listCase = collectionCases().at(static_cast<std::size_t>(state.range(0)));
-    collection::CollectionItemPageRequest request{.tenantId = kTenant, .limit = 25, .sortKey = listCase.sortKey,
+    collection::CollectionItemPageRequest request{.tenantId = kTenant, .limit = 25, .offset = listCase.offset,
+                                                  .sortKey = listCase.sortKey,
                                                   .sortAsc = listCase.sortAsc, .filter = listCase.filter};
     runFreshCase(state, listCase.name, listCase.limited,
                  [&](SqliteDatabase& store, bench::PageReads& page, bench::PageReads& count, long long& found,
@@ -195,7 +206,7 @@ void BM_CollectionListCase(benchmark::State& state) {
                      count.add(bench::measuredReads(store, [&] { found = list.countCollectionItemRows(kTenant, request.filter); }));
                  });
 }
-BENCHMARK(BM_CollectionListCase)->DenseRange(0, 30)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CollectionListCase)->DenseRange(0, 43)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_CopyListCase(benchmark::State& state) {
     const auto& listCase = copyCases().at(static_cast<std::size_t>(state.range(0)));

@@ -34,8 +34,8 @@ struct CollectionValueWalkPage {
 };
 
 // The page's rows in collectionItemOrder's order for the key (holdingsOnly), or none when no walk
-// serves this store (an index missing, a holding whose type is its record's, too many values): the
-// caller then sorts every match.
+// serves: a filter with terms beside the types, an index missing, a holding whose type is its
+// record's, too many values. The caller then sorts every match.
 std::optional<std::vector<sqlite::Row>> walkCollectionValues(sqlite::Connection& db, const CollectionValueWalkPage& page);
 
 }  // namespace shelvora::collection
