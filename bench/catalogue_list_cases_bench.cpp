@@ -106,6 +106,9 @@ const std::vector<CollectionCase>& collectionCases() {
             list.push_back({std::string(key) + " desc, offset 1000", {}, key, false, false, 1000});
         }
         list.push_back({"limited, libraryAccess desc", {}, "libraryAccess", false, true});
+        // The last page a walk serves (the 200th).
+        list.push_back({"type, offset 4975", {}, "type", true, false, 4975});
+        list.push_back({"libraryAccess desc, offset 4975", {}, "libraryAccess", false, false, 4975});
         // A filter that matches nothing walks every value to its end.
         list.push_back({"status issued (none), type", Filter{.status = "issued"}, "type", true});
         list.push_back({"status issued (none), libraryAccess desc", Filter{.status = "issued"}, "libraryAccess", false});
@@ -206,7 +209,7 @@ void BM_CollectionListCase(benchmark::State& state) {
                      count.add(bench::measuredReads(store, [&] { found = list.countCollectionItemRows(kTenant, request.filter); }));
                  });
 }
-BENCHMARK(BM_CollectionListCase)->DenseRange(0, 43)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_CollectionListCase)->DenseRange(0, 45)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_CopyListCase(benchmark::State& state) {
     const auto& listCase = copyCases().at(static_cast<std::size_t>(state.range(0)));

@@ -148,7 +148,8 @@ std::optional<std::vector<sqlite::Row>> walkCollectionValues(sqlite::Connection&
 
     const std::string select = selectFromAllLibrariesThrough(page.columns, walk->index) + " " + page.where->sql + " ";
     std::vector<sqlite::Row> rows;
-    // The rows before the page are read and passed over: at most the offset's worth in all.
+    // The rows before the page are passed over by the engine, never made into rows here: at most
+    // the offset's worth in all. A value wholly before the page is counted to carry the offset on.
     std::size_t skip = static_cast<std::size_t>(std::max(page.offset, 0));
     std::size_t need = static_cast<std::size_t>(std::max(page.limit, 0));
     for (const auto& group : walk->groups) {
@@ -156,17 +157,20 @@ std::optional<std::vector<sqlite::Row>> walkCollectionValues(sqlite::Connection&
         sqlite::Params args{page.tenantId};
         args.insert(args.end(), page.where->args.begin(), page.where->args.end());
         args.insert(args.end(), group.args.begin(), group.args.end());
-        args.emplace_back(static_cast<long long>(skip + need));
-        auto found = db.query(select + group.condition + " " + walk->order + " LIMIT ?", args);
-        if (found.size() <= skip) {
-            skip -= found.size();
+        const std::string groupSql = select + group.condition + " " + walk->order;
+        sqlite::Params pageArgs = args;
+        pageArgs.emplace_back(static_cast<long long>(need));
+        pageArgs.emplace_back(static_cast<long long>(skip));
+        auto found = db.query(groupSql + " LIMIT ? OFFSET ?", pageArgs);
+        if (found.empty() && skip > 0) {
+            args.emplace_back(static_cast<long long>(skip));
+            const auto passed = db.queryValue("SELECT COUNT(*) FROM (" + groupSql + " LIMIT ?)", args);
+            skip -= passed ? static_cast<std::size_t>(passed->toJson().get<long long>()) : 0;
             continue;
         }
-        const std::size_t taken = std::min(found.size() - skip, need);
-        rows.insert(rows.end(), std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(skip)),
-                    std::make_move_iterator(found.begin() + static_cast<std::ptrdiff_t>(skip + taken)));
-        need -= taken;
+        need -= std::min(found.size(), need);
         skip = 0;
+        rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     }
     return rows;
 }
