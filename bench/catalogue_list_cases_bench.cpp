@@ -2,11 +2,12 @@
 // private copy of the bulk import's store (250,000 holdings, 600,000 copies in four libraries, never
 // analysed), whose copies are numbered and shelved first: the first page of 25 (for some sorts also
 // the 41st and the 200th) and then its count, for each sort column both ways, the filters, one
-// library, and a librarian limited to two of the four libraries. Each run opens the store anew (untimed), so "pageReads" and "countReads" are the
-// pages a fresh connection reads from the file; "pagePages" and "countPages" are the pages asked of
-// the cache, which do not depend on what is cached. The register answers its count with its page
-// ("total"). Goal: a page of 25 reads on the order of the page, never on the order of the
-// organization's holdings or copies, and a count reads on the order of what it counts.
+// library, and a librarian limited to two of the four libraries. Each run opens the store anew
+// (untimed), so "pageReads" and "countReads" are the pages a fresh connection reads from the file;
+// "pagePages" and "countPages" are the pages asked of the cache, which do not depend on what is
+// cached. The register answers its count with its page ("total"). Goal: a page of 25 reads on the
+// order of the page, never on the order of the organization's holdings or copies, and a count reads
+// on the order of what it counts.
 #include <benchmark/benchmark.h>
 
 #include <optional>
