@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/database/sqlite/migrations/migration_steps.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 
 namespace shelvora::migrations {
 namespace {
@@ -73,11 +74,7 @@ void createLibraryCardPrinterProfileStorage(sqlite::Connection& db) {
         createUniqueIndexOrLookup(db, "idx_library_card_calibration_unique", "library_card_printer_calibration_profiles",
                                   "tenant_id, user_id, name COLLATE NOCASE");
     }
-    if (db.tableExists("members") && columnExists(db, "members", "library_card_number")) {
-        db.execute(
-            "CREATE INDEX IF NOT EXISTS idx_members_tenant_card_number_key "
-            "ON members (tenant_id, LOWER(TRIM(library_card_number)))");
-    }
+    members::ensureMemberIdKeyIndex(db);
 }
 
 }  // namespace shelvora::migrations

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/database/sqlite/local_tenant_resolver.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/store_access.h"
 #include "core/database/sqlite/sqlite_database.h"
 #include "core/errors/errors.h"
@@ -63,11 +64,6 @@ std::string organizationOfMembers(const CardScope& scope, const std::vector<std:
     return tenant.empty() ? scope.tenant : tenant;
 }
 
-void ensureCardNumberIndex(sqlite::Connection& db) {
-    db.execute(
-        "CREATE INDEX IF NOT EXISTS idx_members_tenant_card_number_key "
-        "ON members (tenant_id, LOWER(TRIM(library_card_number)))");
-}
 
 }  // namespace
 
@@ -106,7 +102,7 @@ long long refreshMemberCount(const CardScope& scope, const std::string& listId, 
 }
 
 int repairMemberReferences(const CardScope& scope, const std::string& listId, const std::string& tenant) {
-    ensureCardNumberIndex(scope.db);
+    members::ensureMemberIdKeyIndex(scope.db);
     const auto strays = scope.db.query(
         "SELECT link.id AS link_id, MIN(m.id) AS resolved FROM library_card_list_members link "
         "JOIN members m ON m.tenant_id = ?1 AND LOWER(TRIM(m.library_card_number)) = LOWER(TRIM(link.member_id)) "

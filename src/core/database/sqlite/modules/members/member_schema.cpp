@@ -103,6 +103,12 @@ bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view 
     return std::find(columns.begin(), columns.end(), column) != columns.end();
 }
 
+void ensureMemberIdKeyIndex(sqlite::Connection& db) {
+    if (!db.tableExists("members") || !hasColumn(db, "members", "library_card_number")) return;
+    db.execute("CREATE INDEX IF NOT EXISTS " + std::string(kMemberIdKeyIndexName) +
+               " ON members (tenant_id, LOWER(TRIM(library_card_number)))");
+}
+
 void ensureMemberTables(sqlite::Connection& db) {
     // About fifty statements that find everything in place once the store is set up: run again
     // only when the schema has moved since they last made nothing.

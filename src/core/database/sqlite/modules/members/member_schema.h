@@ -38,6 +38,11 @@ std::string memberValueIndexTerm(std::string_view alias);
 // Whether the field's values are left out of that index.
 bool memberValueHeldByMemberColumn(std::string_view fieldKey);
 
+// The organization's members by their Member ID caseless and trimmed, as the checks of a Member ID
+// against every other member's compare it; made where the members table and its column exist.
+inline constexpr std::string_view kMemberIdKeyIndexName = "idx_members_tenant_card_number_key";
+void ensureMemberIdKeyIndex(sqlite::Connection& db);
+
 // Whether the table has the column (PRAGMA table_info).
 bool hasColumn(sqlite::Connection& db, std::string_view table, std::string_view column);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/migration_remap/remap_limits.h"
 #include "core/database/sqlite/sqlite_connection.h"
 
@@ -72,6 +73,8 @@ void ensureRemapLookupIndexes(sqlite::Connection& db) {
     for (const auto& index : kLookupIndexes) {
         if (db.tableExists(index.table)) db.execute(index.statement);
     }
+    // A corrected Member ID is checked against every other member's, caseless and trimmed.
+    members::ensureMemberIdKeyIndex(db);
     // Findings of one entity, with and without a status, read in page order.
     const std::string order = "source_table, source_key, target_table, field, id)";
     db.execute(std::string("CREATE INDEX IF NOT EXISTS migration_remap_proposal_entity_order ON migration_remap_proposals "

@@ -5,6 +5,7 @@
 
 #include "core/database/sqlite/modules/collection_items/catalog_field_bounds.h"
 #include "core/database/sqlite/modules/collection_items/organization_day.h"
+#include "core/database/sqlite/modules/members/member_schema.h"
 #include "core/database/sqlite/modules/migration_remap/remap_access.h"
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/migration_remap/remap_error.h"
@@ -194,9 +195,11 @@ bool linksAgree(const Json& a, const Json& b) {
 void validateMember(sqlite::Connection& db, const Json& run, const Json& row) {
     const std::string card = toLowerUnicode(std::string(trimUnicodeSpace(plainText(member(row, "library_card_number")))));
     if (!card.empty()) {
-        // Card numbers are ASCII: SQL's lower case is the member store's here.
-        if (db.queryOne("SELECT 1 FROM members WHERE tenant_id = ? AND id <> ? AND LOWER(TRIM(library_card_number)) = ? "
-                        "LIMIT 1",
+        // Card numbers are ASCII: SQL's lower case is the member store's here. Without statistics the
+        // engine may take the organization's whole name index for this; the remap makes the
+        // Member ID index before its first read, so the check names it.
+        if (db.queryOne(std::string("SELECT 1 FROM members INDEXED BY ") + std::string(members::kMemberIdKeyIndexName) +
+                            " WHERE tenant_id = ? AND id <> ? AND LOWER(TRIM(library_card_number)) = ? LIMIT 1",
                         {column(run, "tenant_id"), bindable(member(row, "id")), card})) {
             remapFail("remap_duplicate_identity");
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "core/database/sqlite/modules/migration_remap/remap_apply.h"
 #include "core/database/sqlite/modules/audit_module.h"
@@ -98,6 +100,43 @@ TEST_F(RemapValidationTest, ValuesReferencesAndRecordRules) {
     for (const auto& test : cases) {
         EXPECT_EQ(codeFor(test.table, test.pending, test.field, test.value), test.code) << test.name;
     }
+}
+
+// A corrected Member ID is checked against every other member of the organization on the caseless,
+// trimmed Member ID index, with or without statistics and also in a store that never made that
+// index: left to itself the engine takes the covering (organization, name, Member ID, id) index and
+// reads every member of the organization for each check.
+TEST_F(RemapValidationTest, AMemberIdCheckSearchesTheMemberIdIndexEvenInAStoreThatLackedIt) {
+    exec("DROP INDEX IF EXISTS idx_members_tenant_card_number_key");
+    exec("DROP TABLE IF EXISTS sqlite_stat1");
+    // The next start of the program: the remap prepares the store again.
+    store().close();
+    store().init();
+    signInAdministrator();
+    act("eligibility");
+    std::vector<std::string> statements;
+    {
+        const StatementTrace recorded(store());
+        EXPECT_EQ(codeFor("members", Json{{"id", "m2"}, {"library_card_number", " ab-1 "}}, "library_card_number", " ab-1 "),
+                  "remap_duplicate_identity");
+        EXPECT_EQ(codeFor("members", Json{{"id", "m1"}, {"library_card_number", "Ab-1"}}, "library_card_number", "Ab-1"),
+                  "(none)");
+        statements = recorded.statements();
+    }
+    int checks = 0;
+    store().withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find("LOWER(TRIM(library_card_number)) = ?") == std::string::npos) continue;
+            ++checks;
+            std::string error;
+            const auto steps = planSteps(db, sql, error);
+            EXPECT_TRUE(error.empty()) << error;
+            ASSERT_EQ(steps.size(), 1U) << sql;
+            EXPECT_EQ(steps.front(), "SEARCH members USING INDEX idx_members_tenant_card_number_key (tenant_id=? AND <expr>=?)")
+                << sql;
+        }
+    });
+    EXPECT_EQ(checks, 2);
 }
 
 TEST_F(RemapValidationTest, AMaterialTypeKeyMustNameExactlyOneTypeOfTheOrganization) {
