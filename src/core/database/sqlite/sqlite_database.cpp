@@ -12,6 +12,7 @@
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
@@ -730,7 +731,8 @@ std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {
     return lock;
 }
 
-void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action) {
+void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action,
+                                        StatementJournals journalsPlace) {
     // Fail at once, without queueing behind a running opening's transactions.
     if (!stateAllowsThisThread()) throw StateError(kStoreNotOpen);
     // Background work that moves the log's copies off the store's lock commits through its scope,
@@ -765,7 +767,17 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
     std::vector<std::function<void()>> committed;
     {
         const PendingWork pending{_afterCommit};
+        // The engine undoes a failed savepoint or statement from the statement journal. Read back
+        // from a journal on files, each page in use (the first page always) is set up again from
+        // its encrypted bytes before they are decrypted: now and then those bytes pass for a page,
+        // and every later read of it fails as a damaged store. A journal in memory is never
+        // encrypted. Its place is settled as the transaction begins; it stays on files while the
+        // temporary database is open, and for the migrations (bounded memory: one savepoint may
+        // rewrite every page of a branch).
+        std::optional<sqlite::TransactionJournalsInMemory> journals;
+        if (journalsPlace == StatementJournals::inMemory) journals.emplace(_connection);
         sqlite::Transaction transaction(_connection);
+        if (journals) journals->began();
         Depth depth(_transactionDepth);
         try {
             action(_connection);
