@@ -12,7 +12,7 @@
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/database_key_provider.h"
-#include "core/database/sqlite/memory_statement_journals.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
@@ -767,17 +767,7 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
     std::vector<std::function<void()>> committed;
     {
         const PendingWork pending{_afterCommit};
-        // The engine undoes a failed savepoint or statement from the statement journal. Read back
-        // from a journal on files, each page in use (the first page always) is set up again from
-        // its encrypted bytes before they are decrypted: now and then those bytes pass for a page,
-        // and every later read of it fails as a damaged store. A journal in memory is never
-        // encrypted. Its place is settled as the transaction begins; it stays on files while the
-        // temporary database is open, and for the migrations (bounded memory: one savepoint may
-        // rewrite every page of a branch).
-        std::optional<sqlite::TransactionJournalsInMemory> journals;
-        if (journalsPlace == StatementJournals::inMemory) journals.emplace(_connection);
-        sqlite::Transaction transaction(_connection);
-        if (journals) journals->began();
+        sqlite::OutermostTransaction transaction(_connection, journalsPlace == StatementJournals::inMemory);
         Depth depth(_transactionDepth);
         try {
             action(_connection);
