@@ -83,6 +83,8 @@ void MigrationManager::run() {
         // One outer transaction with a savepoint per migration: a new store is made with one
         // commit (one disk sync) instead of one per migration. A failing migration rolls back to
         // its savepoint and those before it are still committed, so the next opening resumes there.
+        // A migration may rewrite every row of a branch inside its savepoint: its statement
+        // journals stay on files, in bounded memory.
         std::exception_ptr failure;
         _store.executeTransaction([&](sqlite::Connection&) {
             for (const auto& migration : pending) {
@@ -113,7 +115,7 @@ void MigrationManager::run() {
                 debugPrint("MigrationManager: Migration " + migration->id() + " successful.");
                 current = nullptr;
             }
-        });
+        }, SqliteDatabase::StatementJournals::onFiles);
         if (failure) std::rethrow_exception(failure);
     } catch (const std::exception& error) {
         if (current != nullptr) _failedMigrationId = *current;

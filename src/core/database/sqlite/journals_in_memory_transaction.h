@@ -1,12 +1,30 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "core/database/sqlite/memory_statement_journals.h"
 #include "core/database/sqlite/sqlite_connection.h"
 #include "core/database/sqlite/sqlite_database.h"
 
 namespace shelvora::sqlite {
+
+// The outermost transaction of a store's connection (BEGIN IMMEDIATE; commit() or, on destruction,
+// ROLLBACK), with its statement journals in memory when `journalsInMemory` asks for them and the
+// connection's temporary database is closed (TransactionJournalsInMemory). The engine undoes a
+// failed savepoint or statement from these journals. Read back from a journal on files, each page
+// in use (the first page always) is set up again from its encrypted bytes before they are
+// decrypted: now and then those bytes pass for a page, and every later read of it in the session
+// fails as a damaged store. A journal in memory is never encrypted.
+class OutermostTransaction {
+public:
+    OutermostTransaction(Connection& db, bool journalsInMemory);
+    void commit() { _transaction.commit(); }
+
+private:
+    std::optional<TransactionJournalsInMemory> _journals;
+    Transaction _transaction;
+};
 
 // Runs `transact(began)` on `store`'s connection, where `transact` opens one transaction of the
 // store and calls began() first inside it: that transaction's statement journals stay in memory

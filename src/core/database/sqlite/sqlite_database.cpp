@@ -12,6 +12,7 @@
 #include "core/database/sqlite/checkpoint_aside_scope.h"
 #include "core/database/sqlite/commit_log_checkpoints.h"
 #include "core/database/sqlite/database_key_provider.h"
+#include "core/database/sqlite/journals_in_memory_transaction.h"
 #include "core/database/sqlite/planner_statistics.h"
 #include "core/database/sqlite/modules/accounts_module.h"
 #include "core/database/sqlite/modules/acquisition_module.h"
@@ -730,7 +731,8 @@ std::unique_lock<FairRecursiveMutex> SqliteDatabase::lockOpenConnection() {
     return lock;
 }
 
-void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action) {
+void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connection&)>& action,
+                                        StatementJournals journalsPlace) {
     // Fail at once, without queueing behind a running opening's transactions.
     if (!stateAllowsThisThread()) throw StateError(kStoreNotOpen);
     // Background work that moves the log's copies off the store's lock commits through its scope,
@@ -765,7 +767,7 @@ void SqliteDatabase::executeTransaction(const std::function<void(sqlite::Connect
     std::vector<std::function<void()>> committed;
     {
         const PendingWork pending{_afterCommit};
-        sqlite::Transaction transaction(_connection);
+        sqlite::OutermostTransaction transaction(_connection, journalsPlace == StatementJournals::inMemory);
         Depth depth(_transactionDepth);
         try {
             action(_connection);

@@ -155,8 +155,13 @@ public:
     // ROLLBACK, so transactions of different threads never interleave. Commits when the action
     // returns; rolls back and rethrows its error unchanged when it throws. A nested call on the
     // same thread runs in a savepoint of the outer transaction. Throws StateError at once when the
-    // store is not open (before init has succeeded, or after close).
-    void executeTransaction(const std::function<void(sqlite::Connection&)>& action);
+    // store is not open (before init has succeeded, or after close). The outermost transaction
+    // keeps its statement journals in memory, where the engine undoes a failed savepoint or
+    // statement from plain pages; `onFiles` keeps them on the encrypted temporary files instead,
+    // for work whose one savepoint may change most of the store's pages.
+    enum class StatementJournals { inMemory, onFiles };
+    void executeTransaction(const std::function<void(sqlite::Connection&)>& action,
+                            StatementJournals journalsPlace = StatementJournals::inMemory);
     // Runs the work once the outermost transaction of this thread has committed (at once when
     // none is open). Work registered inside a transaction or savepoint that rolls back is
     // dropped with it, so a notice never announces a change that did not happen. The work's own

@@ -21,10 +21,11 @@ long long valueOf(sqlite::Connection& db, const std::string& sql) {
     return db.queryValue(sql)->toJson().get<long long>();
 }
 
-// A statement whose journal outgrows what the engine keeps in memory: in the store's usual
-// transaction its pages go to a temporary file, in the one with journals in memory they do not.
-// Either way the transaction commits its work, rolls it back and passes the error on when the work
-// fails, runs as a savepoint inside an outer transaction, and leaves the scratch storage on files.
+// A statement whose journal outgrows what the engine keeps in memory: in a store transaction that
+// asks for its journals on files its pages go to a temporary file, in the store's usual one and in
+// the one with journals in memory they do not. Either way the transaction commits its work, rolls
+// it back and passes the error on when the work fails, runs as a savepoint inside an outer
+// transaction, and leaves the scratch storage on files.
 TEST(JournalsInMemoryTransaction, AStoresWriteKeepsItsJournalsInMemoryAndCommitsOrRollsBackAsUsual) {
     IsolatedDataFolder data;
     const auto file = data.root() / "store.sqlite";
@@ -39,11 +40,20 @@ TEST(JournalsInMemoryTransaction, AStoresWriteKeepsItsJournalsInMemoryAndCommits
     // Every row changes and each may collide with another: the statement keeps every page.
     const auto touchEveryRow = [](sqlite::Connection& db) { db.execute("UPDATE scratch_notes SET body = body || 'y'"); };
     bool journalOnFiles = false;
+    store.executeTransaction(
+        [&](sqlite::Connection& db) {
+            touchEveryRow(db);
+            journalOnFiles = !openTemporaryFileBytes().empty();
+        },
+        SqliteDatabase::StatementJournals::onFiles);
+    EXPECT_TRUE(journalOnFiles);
+    bool usualInMemory = false;
     store.executeTransaction([&](sqlite::Connection& db) {
+        EXPECT_EQ(valueOf(db, "PRAGMA temp_store"), 1);
         touchEveryRow(db);
-        journalOnFiles = !openTemporaryFileBytes().empty();
+        usualInMemory = openTemporaryFileBytes().empty();
     });
-    EXPECT_TRUE(journalOnFiles) << "the store's usual transaction keeps its journals on files";
+    EXPECT_TRUE(usualInMemory) << "the store's usual transaction keeps its journals in memory";
 
     bool journalInMemory = false;
     sqlite::executeTransactionWithJournalsInMemory(store, [&](sqlite::Connection& db) {
@@ -69,8 +79,8 @@ TEST(JournalsInMemoryTransaction, AStoresWriteKeepsItsJournalsInMemoryAndCommits
                      std::runtime_error);
     });
     store.withConnection([&](sqlite::Connection& db) {
-        EXPECT_EQ(valueOf(db, "SELECT COUNT(*) FROM scratch_notes WHERE body LIKE '%yy'"), 5000 - 1);
-        EXPECT_EQ(valueOf(db, "SELECT COUNT(*) FROM scratch_notes WHERE body LIKE '%yyy'"), 0);
+        EXPECT_EQ(valueOf(db, "SELECT COUNT(*) FROM scratch_notes WHERE body LIKE '%yyy'"), 5000 - 1);
+        EXPECT_EQ(valueOf(db, "SELECT COUNT(*) FROM scratch_notes WHERE body LIKE '%yyyy'"), 0);
         EXPECT_EQ(valueOf(db, "PRAGMA temp_store"), 1);
     });
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/database/sqlite/modules/audit_module.h"
 #include "core/errors/errors.h"
 #include "store_test_support.h"
+#include "support/engine_page_notices.h"
 #include "support/migrated_store_template.h"
 #include "support/test_environment.h"
 
@@ -230,6 +232,39 @@ TEST_F(SqliteDatabaseTest, FailurePartWayThroughLeavesNoPartialRows) {
     }),
                  Refused);
     EXPECT_EQ(count("SELECT count(*) FROM t WHERE v >= 200"), 0);
+}
+
+// The engine undoes a failed nested transaction from its statement journal, and sets up again each
+// page still in use, the first page always among them. Set up from the journal's encrypted bytes
+// instead of the page, it reports the page as unreadable, and now and then random bytes pass for a
+// page: every later read of it then fails as a damaged store. Each rollback here restores the first
+// page (the file grew); the outer transaction reads on and commits, as a caller handling the
+// failure does.
+TEST_F(SqliteDatabaseTest, ANestedTransactionsRollbackSetsUpEveryPageFromThePageItself) {
+    ASSERT_TRUE(enginePageNoticesWatched()) << "the test program watches the engine's log from its start";
+    _store->init();
+    _store->executeTransaction([](sqlite::Connection& db) {
+        db.execute("CREATE TABLE t (v INTEGER PRIMARY KEY, body BLOB)");
+        db.execute("INSERT INTO t (v, body) VALUES (1, zeroblob(100))");
+    });
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    const long long noticesBefore = enginePageNotices();
+    _store->executeTransaction([&](sqlite::Connection& outer) {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_THROW(_store->executeTransaction([&](sqlite::Connection& db) {
+                db.execute("INSERT INTO t (body) VALUES (zeroblob(20000))");
+                throw Refused("no");
+            }),
+                         Refused);
+            EXPECT_EQ(outer.queryValue("SELECT COUNT(*) FROM sqlite_master WHERE name = 't'")->toJson(), 1);
+        }
+        outer.execute("INSERT INTO t (v, body) VALUES (2, zeroblob(100))");
+    });
+    EXPECT_EQ(enginePageNotices() - noticesBefore, 0) << "pages set up from encrypted bytes";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), 2);
+    EXPECT_EQ(count("SELECT SUM(v) FROM t"), 3);
 }
 
 TEST_F(SqliteDatabaseTest, WorkAfterCommitWaitsForTheOutermostCommitAndGoesWithARollback) {
