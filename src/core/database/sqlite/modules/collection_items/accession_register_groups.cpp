@@ -74,20 +74,16 @@ const RegisterGroupColumn& registerCreatedColumn() {
     return column;
 }
 
-std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
-                                            const std::string& tenantId, bool ascending, const std::string& where,
-                                            const sqlite::Params& args, int limit, int offset) {
+std::vector<std::int64_t> registerGroupsPage(sqlite::Connection& db, const std::function<std::optional<RegisterGroup>()>& nextGroup,
+                                             const std::string& where, const sqlite::Params& args, int limit, int offset) {
     std::vector<std::int64_t> page;
     std::int64_t skip = offset;
-    const std::string from = std::string(" FROM copies cp INDEXED BY ") + column.index + " WHERE ";
-    for (auto point = nextValue(db, column, tenantId, ascending, {}); point && static_cast<int>(page.size()) < limit;
-         point = nextValue(db, column, tenantId, ascending, *point)) {
-        sqlite::Params groupArgs;
-        const std::string test = groupTest(column, *point, groupArgs);
+    for (auto group = nextGroup(); group && static_cast<int>(page.size()) < limit; group = nextGroup()) {
+        sqlite::Params groupArgs = group->args;
         groupArgs.insert(groupArgs.end(), args.begin(), args.end());
-        const std::string groupWhere = from + test + " AND " + where;
+        const std::string groupWhere = " FROM " + group->from + " WHERE " + group->test + " AND " + where;
         if (skip > 0) {
-            // The value's copies up to the rows still to skip: a value with fewer is passed whole.
+            // The group's copies up to the rows still to skip: a group with fewer is passed whole.
             sqlite::Params countArgs = groupArgs;
             countArgs.emplace_back(static_cast<long long>(skip));
             const auto inGroup =
@@ -108,6 +104,24 @@ std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const Regist
         }
     }
     return page;
+}
+
+std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
+                                            const std::string& tenantId, bool ascending, const std::string& where,
+                                            const sqlite::Params& args, int limit, int offset) {
+    std::optional<WalkPoint> point;
+    bool first = true;
+    const auto next = [&]() -> std::optional<RegisterGroup> {
+        point = first ? nextValue(db, column, tenantId, ascending, {})
+                : point ? nextValue(db, column, tenantId, ascending, *point)
+                        : std::nullopt;
+        first = false;
+        if (!point) return std::nullopt;
+        RegisterGroup group{std::string("copies cp INDEXED BY ") + column.index, {}, {}};
+        group.test = groupTest(column, *point, group.args);
+        return group;
+    };
+    return registerGroupsPage(db, next, where, args, limit, offset);
 }
 
 std::vector<std::string> storedStatusForms(sqlite::Connection& db, const std::string& tenantId,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,20 @@ struct RegisterGroupColumn {
 
 const RegisterGroupColumn& registerStatusColumn();
 const RegisterGroupColumn& registerCreatedColumn();
+
+// One group of a page's walk: the copies (aliases cp, as a FROM clause names them, with the index
+// that holds them in accession order) that pass `test` with `args`.
+struct RegisterGroup {
+    std::string from;
+    std::string test;
+    sqlite::Params args;
+};
+
+// The rowids of one page of groups visited in order, each group's copies in accession-number order
+// and then id, until the page is full; a deep page counts the copies of the groups it passes (up to
+// the rows still to skip). `where` (aliases cp) and `args` are the register's copy conditions.
+std::vector<std::int64_t> registerGroupsPage(sqlite::Connection& db, const std::function<std::optional<RegisterGroup>()>& nextGroup,
+                                             const std::string& where, const sqlite::Params& args, int limit, int offset);
 
 // The rowids of one page of the register ordered by `column` (NULL first ascending, last
 // descending) and then accession number and id ascending. Sorting every copy for one page would hold

@@ -17,7 +17,7 @@ namespace {
 
 using Json = collection::Json;
 
-// The register's title, status, shelf and creation orders and its status filter on a store as
+// The register's title, status, shelf, creation and library orders and its status filter on a store as
 // installations have it (every trigger, no statistics): statuses and shelves in several letter
 // cases and none, titles shared by two holdings, numbers that order differently with and without
 // letter case, a blank number, a deleted copy and a deleted holding.
@@ -56,6 +56,12 @@ protected:
                   row["r"].get<long long>()});
             ++n;
         }
+        // Libraries whose names order otherwise than their ids, two sharing a name (with one
+        // accession number in both), one of no organization, and copies of a library that is gone.
+        addLibrary("L3", kTenant, "Branch", "2026-01-05T00:00:00Z");
+        exec("UPDATE copies SET library_id = 'L3' WHERE accession_number = 'c-1' AND library_id = 'L1'");
+        exec("UPDATE copies SET library_id = 'L0' WHERE accession_number = 'A-1'");
+        exec("UPDATE copies SET library_id = 'L7' WHERE accession_number IN ('Z-2', 'b-3')");
         exec("DROP TABLE IF EXISTS sqlite_stat1");
         exec("DROP TABLE IF EXISTS sqlite_stat4");
     }
@@ -96,6 +102,7 @@ protected:
         if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
         if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
         if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
+        if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC, cp.id ASC";
         std::string where = "cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL";
         sqlite::Params args{std::string(kTenant)};
         if (!request.includeBlank) where += " AND cp.accession_number <> ''";
@@ -110,7 +117,7 @@ protected:
         std::vector<std::string> numbers;
         for (const auto& row : rows("SELECT cp.accession_number AS n FROM copies cp INNER JOIN library_catalogs lc ON "
                                     "lc.id = cp.library_catalog_id INNER JOIN catalogs c ON c.id = lc.catalog_id "
-                                    "WHERE " + where + " ORDER BY " + order,
+                                    "LEFT JOIN libraries l ON l.id = cp.library_id WHERE " + where + " ORDER BY " + order,
                                     args)) {
             numbers.push_back(row["n"].get<std::string>());
         }
@@ -123,7 +130,7 @@ protected:
 // holds the plain query's rows in its order (ties broken by accession number as stored) and
 // the total is its count.
 TEST_F(RegisterOrderTest, EveryPageHoldsThePlainQuerysRowsInItsOrder) {
-    for (const char* sort : {"title", "status", "shelfLocation", "createdAt", ""}) {
+    for (const char* sort : {"title", "status", "shelfLocation", "createdAt", "library", ""}) {
         for (const bool ascending : {true, false}) {
             for (const char* filter : {"none", "library", "librarian", "status", "lost", "nothing", "blank"}) {
                 SCOPED_TRACE(std::string(sort) + (ascending ? " asc, " : " desc, ") + filter);
@@ -159,12 +166,12 @@ TEST_F(RegisterOrderTest, EveryPageHoldsThePlainQuerysRowsInItsOrder) {
     }
 }
 
-// Without statistics neither the title, status and creation orders nor the status filter read
+// Without statistics neither the title, status, creation and library orders nor the status filter read
 // the copies by a scan: each walks an index in its order (the title order the holdings' title
 // index) and stops with the page, and a status no copy has is answered from the status index alone.
 TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
     std::vector<std::tuple<std::string, collection::AccessionRegisterRequest>> cases;
-    for (const char* sort : {"title", "status", "createdAt"}) {
+    for (const char* sort : {"title", "status", "createdAt", "library"}) {
         cases.emplace_back(sort, asked(sort, true));
         cases.emplace_back(std::string(sort) + " desc", asked(sort, false));
     }
@@ -197,7 +204,8 @@ TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
         }
         // The creation order is read on its own index whatever the planner would guess: sorting
         // the organization's copies by it reads every one of them.
-        for (const auto& [sort, index] : {std::pair{"createdAt", "idx_copies_register_created"}}) {
+        for (const auto& [sort, index] : {std::pair{"createdAt", "idx_copies_register_created"},
+                                          std::pair{"library", "idx_copies_library_live_accession"}}) {
             if (name.rfind(sort, 0) != 0) continue;
             EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [&](const std::string& sql) {
                 return sql.find(std::string("INDEXED BY ") + index) != std::string::npos;
