@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_library_order.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_type_order.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_walk.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
@@ -486,7 +487,7 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     else if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
     else if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
-    else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC";
+    else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC, cp.id ASC";
     // Copies made by one call share their creation time: the accession number tells them apart.
     else if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
@@ -617,17 +618,19 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
                             {Json(rows).dump()});
         };
         const bool groupedOnIndex = grouped && indexed(grouped->index);
-        if (unfiltered && numberedOnly && (groupedOnIndex || key == "library")) {
+        if (unfiltered && numberedOnly && (groupedOnIndex || key == "library" || key == "materialType")) {
             sqlite::Params groupArgs = copyArgs;
             const std::string groupWhere = join(conditions.copy, " AND ") + unlistedTest(groupArgs);
             if (groupedOnIndex) {
                 return readRows(
                     registerGroupPage(db, *grouped, tenantId, request.sortAsc, groupWhere, groupArgs, limit, offset));
             }
-            if (const auto rows =
-                    registerLibraryPage(db, tenantId, request.sortAsc, groupWhere, groupArgs, limit, offset)) {
-                return readRows(*rows);
-            }
+            const auto rows =
+                key == "library"
+                    ? registerLibraryPage(db, tenantId, request.sortAsc, groupWhere, groupArgs, limit, offset)
+                    : registerTypePage(db, tenantId, request.sortAsc, groupWhere, groupArgs, listedLibraries(), limit,
+                                       offset);
+            if (rows) return readRows(*rows);
         }
         if (key == "title" && unfiltered && holdingTitleIndexExists(db)) {
             // The holdings in their list title's order, each holding's copies by its key: the

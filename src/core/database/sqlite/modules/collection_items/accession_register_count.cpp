@@ -4,14 +4,13 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_count.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
 
 namespace {
-
-constexpr const char* kHoldingCopiesIndex = "idx_copies_library_catalog_active_lookup";
 
 std::int64_t registerCountValue(const std::optional<sqlite::Value>& value) {
     if (!value) return 0;
@@ -53,8 +52,8 @@ std::int64_t AccessionRegisterCount::count(sqlite::Connection& db, const Accessi
         // Beside a kept count the few unlisted holdings' copies are read by holding: the index the
         // conditions name (the status filter's) would pass every copy of the status.
         std::string subtracted = from;
-        if (kept && db.schemaObjectExists("index", kHoldingCopiesIndex)) {
-            subtracted = std::string("SELECT COUNT(*) FROM copies cp INDEXED BY ") + kHoldingCopiesIndex + " WHERE " +
+        if (kept && db.schemaObjectExists("index", kCopiesOfHoldingIndex)) {
+            subtracted = std::string("SELECT COUNT(*) FROM copies cp INDEXED BY ") + kCopiesOfHoldingIndex + " WHERE " +
                          copyWhere;
         }
         total -= registerCountValue(

@@ -15,6 +15,9 @@ namespace shelvora::collection {
 struct RegisterGroupColumn {
     const char* column;  // "cp.status"
     const char* index;
+    // Where the column's values are read from when not from the copies on `index`: a FROM clause
+    // whose WHERE names the organization as its one parameter.
+    const char* values = nullptr;
 };
 
 const RegisterGroupColumn& registerStatusColumn();
@@ -26,6 +29,9 @@ struct RegisterGroup {
     std::string from;
     std::string test;
     sqlite::Params args;
+    // Reads `want` of the group's copies in that order after the first `skip`, where sorting them
+    // all on `from` would read too many; `from` then only counts the copies a deep page passes.
+    std::function<std::vector<std::int64_t>(int want, std::int64_t skip)> read = {};
 };
 
 // The rowids of one page of groups visited in order, each group's copies in accession-number order
@@ -43,6 +49,26 @@ std::vector<std::int64_t> registerGroupsPage(sqlite::Connection& db, const std::
 std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
                                             const std::string& tenantId, bool ascending, const std::string& where,
                                             const sqlite::Params& args, int limit, int offset);
+
+// The distinct values of a column in the register's order (NULL first ascending, last
+// descending), one seek each.
+class RegisterValueWalk {
+public:
+    RegisterValueWalk(sqlite::Connection& db, const RegisterGroupColumn& column, std::string tenantId, bool ascending);
+    // The next value (nullopt inside: NULL), or nothing past the last.
+    std::optional<std::optional<sqlite::Value>> next();
+    // The group of the copies whose column holds `value`, read on the column's own index.
+    RegisterGroup groupOf(const std::optional<sqlite::Value>& value) const;
+
+private:
+    sqlite::Connection& _db;
+    const RegisterGroupColumn& _column;
+    std::string _tenantId;
+    bool _ascending;
+    bool _started = false;
+    bool _done = false;
+    std::optional<sqlite::Value> _value;
+};
 
 // The stored forms of a status (any letter case) among the organization's numbered live copies
 // that lower-case to `lowered`, read value by value on the status index: none when no such copy

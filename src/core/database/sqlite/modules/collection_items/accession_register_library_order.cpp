@@ -3,6 +3,7 @@
 #include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_count.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
 
 namespace shelvora::collection {
 
@@ -44,7 +45,7 @@ std::vector<NamedLibraries> librariesInNameOrder(sqlite::Connection& db, const s
 RegisterGroup groupOf(const NamedLibraries& libraries) {
     // The live copies of a library by accession number; "> ''" starts the range past the copies not
     // yet numbered (NULL), which the register never lists, and is "<> ''" for a TEXT column.
-    RegisterGroup group{"copies cp INDEXED BY idx_copies_library_live_accession", {}, {}};
+    RegisterGroup group{std::string("copies cp INDEXED BY ") + kCopiesLiveAccessionIndex, {}, {}};
     std::vector<std::string> tests;
     if (libraries.ids.size() == 1) {
         tests.push_back("cp.library_id = ?");

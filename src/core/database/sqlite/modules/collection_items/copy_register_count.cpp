@@ -75,4 +75,17 @@ std::optional<std::int64_t> keptCopyRegisterCount(sqlite::Connection& db, const 
     return counted.get<std::int64_t>();
 }
 
+std::optional<std::vector<std::optional<std::string>>> copyRegisterLibraries(sqlite::Connection& db,
+                                                                             const std::string& tenantId) {
+    if (!copyRegisterCountReady(db)) return std::nullopt;
+    std::vector<std::optional<std::string>> libraries;
+    for (const auto& row : db.query(std::string("SELECT library_id FROM ") + kCopyRegisterCountTable +
+                                        " WHERE tenant_id = ? GROUP BY library_id HAVING SUM(copy_count) > 0",
+                                    {tenantId})) {
+        const auto& id = row["library_id"];
+        libraries.push_back(id.is_string() ? std::optional<std::string>(id.get<std::string>()) : std::nullopt);
+    }
+    return libraries;
+}
+
 }  // namespace shelvora::collection

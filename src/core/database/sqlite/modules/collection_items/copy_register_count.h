@@ -37,4 +37,9 @@ std::optional<std::int64_t> keptCopyRegisterCount(sqlite::Connection& db, const 
                                                   const std::optional<std::vector<std::string>>& libraryIds,
                                                   const std::optional<std::string>& loweredStatus = std::nullopt);
 
+// The libraries (none: a copy of no library) that hold numbered live copies of the organization,
+// from the tally. None while the tally is not ready.
+std::optional<std::vector<std::optional<std::string>>> copyRegisterLibraries(sqlite::Connection& db,
+                                                                             const std::string& tenantId);
+
 }  // namespace shelvora::collection
