@@ -143,9 +143,9 @@ TEST_F(UnanalysedStorePlansTest, EveryTriggerStatementReachesItsRowsThroughTheir
         {prefix + "members_delete", "idx_member_libraries_tenant_library_member"},
         {"collection_department_tenant", "SCAN library_catalogs"},
         // The register's kept count reads no copy: each write adds to one tally row by its key.
-        {"copy_register_count_v1_insert", "copies"},
-        {"copy_register_count_v1_update", "copies"},
-        {"copy_register_count_v1_delete", "copies"},
+        {"copy_register_count_v2_insert", "copies"},
+        {"copy_register_count_v2_update", "copies"},
+        {"copy_register_count_v2_delete", "copies"},
     };
     const auto all = triggers();
     std::vector<std::string> faults;

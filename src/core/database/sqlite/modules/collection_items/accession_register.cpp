@@ -6,7 +6,9 @@
 #include <stdexcept>
 
 #include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_library_order.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_probes.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_type_order.h"
 #include "core/database/sqlite/modules/collection_items/accession_register_walk.h"
 #include "core/database/sqlite/modules/collection_items/catalog_cover_values.h"
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
@@ -482,10 +484,10 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
     const std::string key = request.sortKey.value_or("");
     std::string order;
     if (key == "title") order = ScopedCatalogSql::title() + direction + ", cp.accession_number ASC";
-    else if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC";
+    else if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
     else if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
-    else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC";
+    else if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC, cp.id ASC";
     // Copies made by one call share their creation time: the accession number tells them apart.
     else if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
     else if (key == "lastTransaction") order = "last_transaction_at" + direction + ", last_event_at" + direction;
@@ -508,7 +510,13 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         if (!libraryId.empty() && libraryId != "all") return std::vector<std::string>{libraryId};
         return _database.currentActorLibraryIds();
     };
-    if (unfiltered && numberedOnly) conditions.scopeOnly = AccessionRegisterConditions::Scope{tenantId, listedLibraries()};
+    if (unfiltered && numberedOnly) conditions.scopeOnly = AccessionRegisterConditions::Scope{tenantId, listedLibraries(), {}};
+    // A status filter alone is counted from the same kept count, kept per status too.
+    const bool statusOnly = statusFilter && conditions.copy.size() == scopeConditions + 1 &&
+                            conditions.holding.empty() && !conditions.copiesByRowid;
+    if (statusOnly && numberedOnly) {
+        conditions.scopeOnly = AccessionRegisterConditions::Scope{tenantId, listedLibraries(), statusFilter};
+    }
     const auto answer = [&](Json items, std::int64_t total) {
         return Json{{"items", std::move(items)}, {"shelf_location_match", request.shelfLocationMatch},
                     {"total", total},            {"matched", total},
@@ -604,14 +612,25 @@ Json AccessionRegister::getAccessionRegisterRows(const AccessionRegisterRequest&
         const RegisterGroupColumn* grouped = nullptr;
         if (key == "status") grouped = &registerStatusColumn();
         if (key == "createdAt") grouped = &registerCreatedColumn();
-        if (grouped && unfiltered && numberedOnly && indexed(grouped->index)) {
-            sqlite::Params groupArgs = copyArgs;
-            const std::string groupWhere = join(conditions.copy, " AND ") + unlistedTest(groupArgs);
-            const auto rows = registerGroupPage(db, *grouped, tenantId, request.sortAsc, groupWhere, groupArgs, limit,
-                                                offset);
+        const auto readRows = [&](const std::vector<std::int64_t>& rows) {
             return readPage("SELECT " + registerColumns() + kRegisterJoins +
                                 " WHERE cp.rowid IN (SELECT value FROM json_each(?)) ORDER BY " + order,
                             {Json(rows).dump()});
+        };
+        const bool groupedOnIndex = grouped && indexed(grouped->index);
+        if (unfiltered && numberedOnly && (groupedOnIndex || key == "library" || key == "materialType")) {
+            sqlite::Params groupArgs = copyArgs;
+            const std::string groupWhere = join(conditions.copy, " AND ") + unlistedTest(groupArgs);
+            if (groupedOnIndex) {
+                return readRows(
+                    registerGroupPage(db, *grouped, tenantId, request.sortAsc, groupWhere, groupArgs, limit, offset));
+            }
+            const auto rows =
+                key == "library"
+                    ? registerLibraryPage(db, tenantId, request.sortAsc, groupWhere, groupArgs, limit, offset)
+                    : registerTypePage(db, tenantId, request.sortAsc, groupWhere, groupArgs, listedLibraries(), limit,
+                                       offset);
+            if (rows) return readRows(*rows);
         }
         if (key == "title" && unfiltered && holdingTitleIndexExists(db)) {
             // The holdings in their list title's order, each holding's copies by its key: the

@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/collection_values.h"
 #include "core/database/sqlite/modules/collection_items/copy_register_count.h"
+#include "core/database/sqlite/modules/collection_items/copy_register_status_index.h"
 #include "core/database/sqlite/modules/collection_items/unlisted_holding_candidates.h"
 #include "core/utils/text.h"
 
@@ -40,15 +41,23 @@ std::int64_t AccessionRegisterCount::count(sqlite::Connection& db, const Accessi
                              "WHERE " + copyWhere;
     std::optional<std::int64_t> kept;
     if (conditions.scopeOnly) {
-        kept = keptCopyRegisterCount(db, conditions.scopeOnly->tenantId, conditions.scopeOnly->libraryIds);
+        kept = keptCopyRegisterCount(db, conditions.scopeOnly->tenantId, conditions.scopeOnly->libraryIds,
+                                     conditions.scopeOnly->loweredStatus);
     }
     std::int64_t total = kept ? *kept : registerCountValue(db.queryValue(from, conditions.copyArgs));
     const auto& unlisted = unlistedHoldings(db);
     if (total > 0 && !unlisted.empty()) {
         sqlite::Params args = conditions.copyArgs;
         args.emplace_back(Json(unlisted).dump());
+        // Beside a kept count the few unlisted holdings' copies are read by holding: the index the
+        // conditions name (the status filter's) would pass every copy of the status.
+        std::string subtracted = from;
+        if (kept && db.schemaObjectExists("index", kCopiesOfHoldingIndex)) {
+            subtracted = std::string("SELECT COUNT(*) FROM copies cp INDEXED BY ") + kCopiesOfHoldingIndex + " WHERE " +
+                         copyWhere;
+        }
         total -= registerCountValue(
-            db.queryValue(from + " AND cp.library_catalog_id IN (SELECT value FROM json_each(?))", args));
+            db.queryValue(subtracted + " AND cp.library_catalog_id IN (SELECT value FROM json_each(?))", args));
     }
     return total;
 }

@@ -25,11 +25,12 @@ struct AccessionRegisterConditions {
     // The index the copies are read on, when a condition is written for one (the status filter).
     std::string copiesIndex;
     // Set when the conditions say only whose numbered live copies are listed: the organization's,
-    // of every library or of these libraries. The count then reads the kept count of them
-    // (copy_register_count.h).
+    // of every library or of these libraries, of any status or of the one filtered (lower-cased).
+    // The count then reads the kept count of them (copy_register_count.h).
     struct Scope {
         std::string tenantId;
         std::optional<std::vector<std::string>> libraryIds;
+        std::optional<std::string> loweredStatus;
     };
     std::optional<Scope> scopeOnly;
 

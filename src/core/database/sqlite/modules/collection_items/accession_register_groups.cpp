@@ -8,52 +8,10 @@ namespace shelvora::collection {
 
 namespace {
 
-// Where a walk over a column's values stands: before the first, or just after a value (which
-// may be NULL).
-struct WalkPoint {
-    bool started = false;
-    std::optional<sqlite::Value> value;  // none: the NULL group
-};
-
 std::string fromIndex(const RegisterGroupColumn& column) {
+    if (column.values) return column.values;
     return std::string(" FROM copies cp INDEXED BY ") + column.index +
            " WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.accession_number <> ''";
-}
-
-// The value after `point` in the walk's order, or nothing past the last. NULL sorts first
-// ascending and last descending, as in the register's ORDER BY.
-std::optional<WalkPoint> nextValue(sqlite::Connection& db, const RegisterGroupColumn& column,
-                                   const std::string& tenantId, bool ascending, const WalkPoint& point) {
-    const std::string c = column.column;
-    const std::string select = "SELECT " + c + fromIndex(column);
-    const std::string order = " ORDER BY " + c + (ascending ? " ASC" : " DESC") + " LIMIT 1";
-    sqlite::Params args{tenantId};
-    std::string bound;
-    if (point.started && !point.value) {
-        if (!ascending) return std::nullopt;
-        bound = " AND " + c + " IS NOT NULL";
-    } else if (point.started) {
-        bound = " AND " + c + (ascending ? " > ?" : " < ?");
-        args.push_back(*point.value);
-    }
-    const auto found = db.queryValue(select + bound + order, args);
-    if (found) {
-        WalkPoint next{true, std::nullopt};
-        if (!found->isNull()) next.value = *found;
-        return next;
-    }
-    // Descending, the NULL group comes after every value.
-    if (!ascending && point.started &&
-        db.queryValue("SELECT 1" + fromIndex(column) + " AND " + c + " IS NULL LIMIT 1", {tenantId})) {
-        return WalkPoint{true, std::nullopt};
-    }
-    return std::nullopt;
-}
-
-std::string groupTest(const RegisterGroupColumn& column, const WalkPoint& point, sqlite::Params& args) {
-    if (!point.value) return std::string(column.column) + " IS NULL";
-    args.push_back(*point.value);
-    return std::string(column.column) + " = ?";
 }
 
 std::int64_t integerOf(const std::optional<sqlite::Value>& value) {
@@ -74,20 +32,16 @@ const RegisterGroupColumn& registerCreatedColumn() {
     return column;
 }
 
-std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
-                                            const std::string& tenantId, bool ascending, const std::string& where,
-                                            const sqlite::Params& args, int limit, int offset) {
+std::vector<std::int64_t> registerGroupsPage(sqlite::Connection& db, const std::function<std::optional<RegisterGroup>()>& nextGroup,
+                                             const std::string& where, const sqlite::Params& args, int limit, int offset) {
     std::vector<std::int64_t> page;
     std::int64_t skip = offset;
-    const std::string from = std::string(" FROM copies cp INDEXED BY ") + column.index + " WHERE ";
-    for (auto point = nextValue(db, column, tenantId, ascending, {}); point && static_cast<int>(page.size()) < limit;
-         point = nextValue(db, column, tenantId, ascending, *point)) {
-        sqlite::Params groupArgs;
-        const std::string test = groupTest(column, *point, groupArgs);
+    for (auto group = nextGroup(); group && static_cast<int>(page.size()) < limit; group = nextGroup()) {
+        sqlite::Params groupArgs = group->args;
         groupArgs.insert(groupArgs.end(), args.begin(), args.end());
-        const std::string groupWhere = from + test + " AND " + where;
+        const std::string groupWhere = " FROM " + group->from + " WHERE " + group->test + " AND " + where;
         if (skip > 0) {
-            // The value's copies up to the rows still to skip: a value with fewer is passed whole.
+            // The group's copies up to the rows still to skip: a group with fewer is passed whole.
             sqlite::Params countArgs = groupArgs;
             countArgs.emplace_back(static_cast<long long>(skip));
             const auto inGroup =
@@ -97,7 +51,14 @@ std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const Regist
                 continue;
             }
         }
-        groupArgs.emplace_back(limit - static_cast<int>(page.size()));
+        const int want = limit - static_cast<int>(page.size());
+        if (group->read) {
+            const auto rows = group->read(want, skip);
+            page.insert(page.end(), rows.begin(), rows.end());
+            skip = 0;
+            continue;
+        }
+        groupArgs.emplace_back(want);
         groupArgs.emplace_back(static_cast<long long>(skip));
         skip = 0;
         for (const auto& row :
@@ -110,17 +71,81 @@ std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const Regist
     return page;
 }
 
+RegisterValueWalk::RegisterValueWalk(sqlite::Connection& db, const RegisterGroupColumn& column, std::string tenantId,
+                                     bool ascending)
+    : _db(db), _column(column), _tenantId(std::move(tenantId)), _ascending(ascending) {}
+
+std::optional<std::optional<sqlite::Value>> RegisterValueWalk::next() {
+    if (_done) return std::nullopt;
+    const std::string c = _column.column;
+    const std::string select = "SELECT " + c + fromIndex(_column);
+    const std::string order = " ORDER BY " + c + (_ascending ? " ASC" : " DESC") + " LIMIT 1";
+    sqlite::Params args{_tenantId};
+    std::string bound;
+    if (_started && !_value) {
+        // Past the NULL group: first ascending, last descending.
+        if (!_ascending) {
+            _done = true;
+            return std::nullopt;
+        }
+        bound = " AND " + c + " IS NOT NULL";
+    } else if (_started) {
+        bound = " AND " + c + (_ascending ? " > ?" : " < ?");
+        args.push_back(*_value);
+    }
+    const auto found = _db.queryValue(select + bound + order, args);
+    if (found && !found->isNull()) {
+        _started = true;
+        _value = *found;
+        return _value;
+    }
+    // Ascending, a NULL found is the first group; descending, the NULL group comes after every value.
+    const bool nullGroup = found ? true
+                                 : !_ascending && _started &&
+                                       _db.queryValue("SELECT 1" + fromIndex(_column) + " AND " + c + " IS NULL LIMIT 1",
+                                                      {_tenantId});
+    if (!nullGroup) {
+        _done = true;
+        return std::nullopt;
+    }
+    _started = true;
+    _value.reset();
+    return std::optional<sqlite::Value>();
+}
+
+RegisterGroup RegisterValueWalk::groupOf(const std::optional<sqlite::Value>& value) const {
+    RegisterGroup group{std::string("copies cp INDEXED BY ") + _column.index, {}, {}};
+    if (value) {
+        group.test = std::string(_column.column) + " = ?";
+        group.args.push_back(*value);
+    } else {
+        group.test = std::string(_column.column) + " IS NULL";
+    }
+    return group;
+}
+
+std::vector<std::int64_t> registerGroupPage(sqlite::Connection& db, const RegisterGroupColumn& column,
+                                            const std::string& tenantId, bool ascending, const std::string& where,
+                                            const sqlite::Params& args, int limit, int offset) {
+    RegisterValueWalk values(db, column, tenantId, ascending);
+    const auto next = [&]() -> std::optional<RegisterGroup> {
+        const auto value = values.next();
+        if (!value) return std::nullopt;
+        return values.groupOf(*value);
+    };
+    return registerGroupsPage(db, next, where, args, limit, offset);
+}
+
 std::vector<std::string> storedStatusForms(sqlite::Connection& db, const std::string& tenantId,
                                            const std::string& lowered) {
     std::vector<std::string> forms;
-    const auto& column = registerStatusColumn();
-    for (auto point = nextValue(db, column, tenantId, true, {}); point;
-         point = nextValue(db, column, tenantId, true, *point)) {
-        if (!point->value) continue;
+    RegisterValueWalk values(db, registerStatusColumn(), tenantId, true);
+    for (auto value = values.next(); value; value = values.next()) {
+        if (!*value) continue;
         // Lower-cased by the engine, as the filter's own test does.
-        const auto same = db.queryValue("SELECT LOWER(?) = ?", {*point->value, lowered});
+        const auto same = db.queryValue("SELECT LOWER(?) = ?", {**value, lowered});
         if (integerOf(same) == 1) {
-            const auto text = point->value->toJson();
+            const auto text = (*value)->toJson();
             if (text.is_string()) forms.push_back(text.get<std::string>());
         }
     }

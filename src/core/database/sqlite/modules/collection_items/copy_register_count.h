@@ -14,9 +14,10 @@ class Connection;
 // copies are listed narrows it, reads a few tally rows instead of counting every copy of the
 // organization (about 7k index pages at 600k copies).
 //
-// copy_register_count: one row per organization and library (tally_key is both values, each
-// quote()d, so NULLs and value types stay apart) with the copies that are not deleted and have an
-// accession number other than ''. A row may fall to zero copies.
+// copy_register_count: one row per organization, library and status as stored (tally_key is the
+// three values, each quote()d, so NULLs and value types stay apart) with the copies that are not
+// deleted and have an accession number other than ''. A row may fall to zero copies. The status
+// lets the status filter's total read the tally too.
 namespace shelvora::collection {
 
 inline constexpr const char* kCopyRegisterCountTable = "copy_register_count";
@@ -30,8 +31,15 @@ void ensureCopyRegisterCount(sqlite::Connection& db);
 bool copyRegisterCountReady(sqlite::Connection& db);
 
 // The organization's numbered live copies, of every library or of the given ones (none listed:
-// none counted). None while the tally is not ready.
+// none counted), of every status or of those that lower-case to `loweredStatus`. None while the
+// tally is not ready.
 std::optional<std::int64_t> keptCopyRegisterCount(sqlite::Connection& db, const std::string& tenantId,
-                                                  const std::optional<std::vector<std::string>>& libraryIds);
+                                                  const std::optional<std::vector<std::string>>& libraryIds,
+                                                  const std::optional<std::string>& loweredStatus = std::nullopt);
+
+// The libraries (none: a copy of no library) that hold numbered live copies of the organization,
+// from the tally. None while the tally is not ready.
+std::optional<std::vector<std::optional<std::string>>> copyRegisterLibraries(sqlite::Connection& db,
+                                                                             const std::string& tenantId);
 
 }  // namespace shelvora::collection

@@ -17,6 +17,10 @@ namespace shelvora::collection {
 
 inline constexpr const char* kRegisterStatusIndex = "idx_copies_register_status";
 inline constexpr const char* kRegisterCreatedIndex = "idx_copies_register_created";
+// Indexes made with the copies table that the register's walks read: a library's live copies by
+// accession number, and a holding's copies.
+inline constexpr const char* kCopiesLiveAccessionIndex = "idx_copies_library_live_accession";
+inline constexpr const char* kCopiesOfHoldingIndex = "idx_copies_library_catalog_active_lookup";
 
 // Each creates its index; does nothing while the copies table is missing.
 void ensureCopyRegisterStatusIndex(sqlite::Connection& db);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database/sqlite/modules/collection_items/accession_register.h"
+#include "core/database/sqlite/modules/collection_items/accession_register_type_order.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/query_plan_check.h"
 #include "core/database/sqlite/scoped_catalog_sql.h"
@@ -17,10 +18,11 @@ namespace {
 
 using Json = collection::Json;
 
-// The register's title, status, shelf and creation orders and its status filter on a store as
-// installations have it (every trigger, no statistics): statuses and shelves in several letter
-// cases and none, titles shared by two holdings, numbers that order differently with and without
-// letter case, a blank number, a deleted copy and a deleted holding.
+// The register's title, status, shelf, creation, library and type orders and its status filter on
+// a store as installations have it (every trigger, no statistics): statuses, shelves and types in
+// several letter cases and none, titles shared by two holdings, numbers that order differently
+// with and without letter case, one number twice, a blank number, a deleted copy and a deleted
+// holding.
 class RegisterOrderTest : public testing::ItemCreationStoreTest {
 protected:
     RegisterOrderTest() {
@@ -56,6 +58,17 @@ protected:
                   row["r"].get<long long>()});
             ++n;
         }
+        // Libraries whose names order otherwise than their ids, two sharing a name (with one
+        // accession number in both), one of no organization, and copies of a library that is gone.
+        addLibrary("L3", kTenant, "Branch", "2026-01-05T00:00:00Z");
+        exec("UPDATE copies SET library_id = 'L3' WHERE accession_number = 'c-1' AND library_id = 'L1'");
+        exec("UPDATE copies SET library_id = 'L0' WHERE accession_number = 'A-1'");
+        exec("UPDATE copies SET library_id = 'L7' WHERE accession_number IN ('Z-2', 'b-3')");
+        // Material types in two letter cases and none; one number twice in a library.
+        exec("UPDATE library_catalogs SET material_type_key = CASE (rowid % 4) WHEN 0 THEN 'book' WHEN 1 THEN 'DVD' "
+             "WHEN 2 THEN NULL ELSE 'dvd' END");
+        exec("UPDATE copies SET accession_number = 'b-1', copy_metadata_json = json_remove(copy_metadata_json, "
+             "'$.accessionNumber') WHERE accession_number = 'b-2'");
         exec("DROP TABLE IF EXISTS sqlite_stat1");
         exec("DROP TABLE IF EXISTS sqlite_stat4");
     }
@@ -96,6 +109,8 @@ protected:
         if (key == "status") order = "cp.status" + direction + ", cp.accession_number ASC, cp.id ASC";
         if (key == "shelfLocation") order = "cp.shelf_location" + direction + ", cp.accession_number ASC";
         if (key == "createdAt") order = "cp.created_at" + direction + ", cp.accession_number ASC, cp.id ASC";
+        if (key == "library") order = "l.name" + direction + ", cp.accession_number ASC, cp.id ASC";
+        if (key == "materialType") order = "lc.material_type_key" + direction + ", cp.accession_number ASC, cp.id ASC";
         std::string where = "cp.tenant_id = ? AND cp.deleted_at IS NULL AND lc.deleted_at IS NULL";
         sqlite::Params args{std::string(kTenant)};
         if (!request.includeBlank) where += " AND cp.accession_number <> ''";
@@ -110,7 +125,7 @@ protected:
         std::vector<std::string> numbers;
         for (const auto& row : rows("SELECT cp.accession_number AS n FROM copies cp INNER JOIN library_catalogs lc ON "
                                     "lc.id = cp.library_catalog_id INNER JOIN catalogs c ON c.id = lc.catalog_id "
-                                    "WHERE " + where + " ORDER BY " + order,
+                                    "LEFT JOIN libraries l ON l.id = cp.library_id WHERE " + where + " ORDER BY " + order,
                                     args)) {
             numbers.push_back(row["n"].get<std::string>());
         }
@@ -123,7 +138,7 @@ protected:
 // holds the plain query's rows in its order (ties broken by accession number as stored) and
 // the total is its count.
 TEST_F(RegisterOrderTest, EveryPageHoldsThePlainQuerysRowsInItsOrder) {
-    for (const char* sort : {"title", "status", "shelfLocation", "createdAt", ""}) {
+    for (const char* sort : {"title", "status", "shelfLocation", "createdAt", "library", "materialType", ""}) {
         for (const bool ascending : {true, false}) {
             for (const char* filter : {"none", "library", "librarian", "status", "lost", "nothing", "blank"}) {
                 SCOPED_TRACE(std::string(sort) + (ascending ? " asc, " : " desc, ") + filter);
@@ -159,12 +174,48 @@ TEST_F(RegisterOrderTest, EveryPageHoldsThePlainQuerysRowsInItsOrder) {
     }
 }
 
-// Without statistics neither the title, status and creation orders nor the status filter read
+// The type order's page is the same whether a type's copies are walked in chunks of one copy (a
+// number shared by two copies of one library split across chunks), walked in one read, or sorted
+// through the type's holdings because the walk gives up at once.
+TEST_F(RegisterOrderTest, TheTypeOrderWalkedOrSortedGivesThePlainRows) {
+    const std::string where =
+        "cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.accession_number <> '' AND cp.library_catalog_id NOT IN "
+        "(SELECT id FROM library_catalogs WHERE deleted_at IS NOT NULL)";
+    const sqlite::Params args{std::string(kTenant)};
+    for (const bool ascending : {true, false}) {
+        std::vector<std::int64_t> expected;
+        for (const auto& row : rows("SELECT cp.rowid AS r FROM copies cp INNER JOIN library_catalogs lc ON lc.id = "
+                                    "cp.library_catalog_id WHERE " + where + " ORDER BY lc.material_type_key" +
+                                        (ascending ? " ASC" : " DESC") + ", cp.accession_number ASC, cp.id ASC",
+                                    args)) {
+            expected.push_back(row["r"].get<std::int64_t>());
+        }
+        for (const auto& [name, walk] : {std::pair{"chunks of one", collection::RegisterTypeWalk{1, 4096}},
+                                         std::pair{"one read", collection::RegisterTypeWalk{}},
+                                         std::pair{"sorted", collection::RegisterTypeWalk{1, 1}}}) {
+            for (const int limit : {1, 3, 40}) {
+                SCOPED_TRACE(std::string(name) + (ascending ? " asc, " : " desc, ") + std::to_string(limit));
+                std::vector<std::int64_t> paged;
+                for (int offset = 0; offset < 40; offset += limit) {
+                    store().withConnection([&](sqlite::Connection& db) {
+                        const auto page = collection::registerTypePage(db, kTenant, ascending, where, args,
+                                                                       std::nullopt, limit, offset, walk);
+                        ASSERT_TRUE(page.has_value());
+                        paged.insert(paged.end(), page->begin(), page->end());
+                    });
+                }
+                EXPECT_EQ(paged, expected);
+            }
+        }
+    }
+}
+
+// Without statistics neither the title, status, creation, library and type orders nor the status filter read
 // the copies by a scan: each walks an index in its order (the title order the holdings' title
 // index) and stops with the page, and a status no copy has is answered from the status index alone.
 TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
     std::vector<std::tuple<std::string, collection::AccessionRegisterRequest>> cases;
-    for (const char* sort : {"title", "status", "createdAt"}) {
+    for (const char* sort : {"title", "status", "createdAt", "library", "materialType"}) {
         cases.emplace_back(sort, asked(sort, true));
         cases.emplace_back(std::string(sort) + " desc", asked(sort, false));
     }
@@ -197,7 +248,9 @@ TEST_F(RegisterOrderTest, OrdersAndTheStatusFilterNeverScanTheCopies) {
         }
         // The creation order is read on its own index whatever the planner would guess: sorting
         // the organization's copies by it reads every one of them.
-        for (const auto& [sort, index] : {std::pair{"createdAt", "idx_copies_register_created"}}) {
+        for (const auto& [sort, index] : {std::pair{"createdAt", "idx_copies_register_created"},
+                                          std::pair{"library", "idx_copies_library_live_accession"},
+                                          std::pair{"materialType", "idx_copies_library_live_accession"}}) {
             if (name.rfind(sort, 0) != 0) continue;
             EXPECT_TRUE(std::any_of(statements.begin(), statements.end(), [&](const std::string& sql) {
                 return sql.find(std::string("INDEXED BY ") + index) != std::string::npos;

@@ -8,6 +8,7 @@
 #include "core/database/sqlite/modules/collection_items/copy_register_count.h"
 #include "core/database/sqlite/modules/collection_items/create_seed.h"
 #include "core/database/sqlite/modules/collection_items/item_batch_deletion.h"
+#include "core/utils/text.h"
 
 namespace shelvora {
 namespace SHELVORA_UNIT_ID {
@@ -72,7 +73,7 @@ protected:
 
     // The viewer's copies as one plain query counts them: numbered live copies, and for the
     // register those under a live holding whose record exists.
-    long long plainCount(const Viewer& viewer, bool listedOnly) {
+    long long plainCount(const Viewer& viewer, bool listedOnly, const std::optional<std::string>& status = std::nullopt) {
         std::string sql = "SELECT COUNT(*) AS n FROM copies cp " +
                           std::string(listedOnly ? "INNER JOIN library_catalogs lc ON lc.id = cp.library_catalog_id "
                                                    "AND lc.deleted_at IS NULL INNER JOIN catalogs c ON c.id = "
@@ -80,6 +81,10 @@ protected:
                                                  : "") +
                           "WHERE cp.tenant_id = ? AND cp.deleted_at IS NULL AND cp.accession_number <> ''";
         sqlite::Params args{viewer.tenant};
+        if (status) {
+            sql += " AND LOWER(cp.status) = LOWER(?)";
+            args.emplace_back(*status);
+        }
         std::vector<std::string> libraries;
         if (viewer.library) libraries = {*viewer.library};
         if (viewer.librarian) libraries = *viewer.librarian;
@@ -95,22 +100,29 @@ protected:
         return viewer.librarian;
     }
 
-    // For every viewer: the kept count is the plain count of numbered live copies (while it is
-    // kept), and the register's total (and every page's) the plain count of the copies it lists.
+    // For every viewer, of every status and of a status filtered in another letter case: the
+    // kept count is the plain count of numbered live copies (while it is kept), and the register's
+    // total (and every page's) the plain count of the copies it lists.
     void expectCountsAgree(const std::string& after, bool kept = true) {
         for (const auto& viewer : viewers()) {
-            SCOPED_TRACE(after + ", " + viewer.name);
-            std::optional<std::int64_t> counted;
-            store().withConnection([&](sqlite::Connection& db) {
-                counted = collection::keptCopyRegisterCount(db, viewer.tenant, keptLibraries(viewer));
-            });
-            ASSERT_EQ(counted.has_value(), kept);
-            if (counted) EXPECT_EQ(*counted, plainCount(viewer, false));
-            auto request = askedBy(viewer);
-            const long long listed = plainCount(viewer, true);
-            for (request.offset = 0; request.offset <= 2; request.offset += 2) {
-                const Json answer = collectionItems().accessionRegister().getAccessionRegisterRows(request);
-                EXPECT_EQ(answer["total"].get<long long>(), listed);
+            for (const auto& status : {std::optional<std::string>(), std::optional<std::string>("AVAILABLE"),
+                                       std::optional<std::string>("lost")}) {
+                SCOPED_TRACE(after + ", " + viewer.name + ", " + status.value_or("any status"));
+                std::optional<std::string> lowered;
+                if (status) lowered = toLowerAscii(*status);
+                std::optional<std::int64_t> counted;
+                store().withConnection([&](sqlite::Connection& db) {
+                    counted = collection::keptCopyRegisterCount(db, viewer.tenant, keptLibraries(viewer), lowered);
+                });
+                ASSERT_EQ(counted.has_value(), kept);
+                if (counted) EXPECT_EQ(*counted, plainCount(viewer, false, status));
+                auto request = askedBy(viewer);
+                request.status = status;
+                const long long listed = plainCount(viewer, true, status);
+                for (request.offset = 0; request.offset <= 2; request.offset += 2) {
+                    const Json answer = collectionItems().accessionRegister().getAccessionRegisterRows(request);
+                    EXPECT_EQ(answer["total"].get<long long>(), listed);
+                }
             }
         }
         store().setCurrentActorContext(true, {}, std::string("admin"), std::nullopt, std::string(kTenant));
@@ -144,6 +156,10 @@ TEST_F(CopyRegisterCountTest, TheKeptCountIsThePlainCountAfterEveryWrite) {
         {"a moved and renumbered copy at once",
          {"UPDATE copies SET library_id = 'L1', accession_number = 'n-2', deleted_at = NULL WHERE id = 'new-1'"}},
         {"only the status changed", {"UPDATE copies SET status = 'lost' WHERE accession_number = 'g-1'"}},
+        {"a status in another letter case", {"UPDATE copies SET status = 'Available' WHERE accession_number = 'a-1'"}},
+        {"a status cleared", {"UPDATE copies SET status = NULL WHERE accession_number = 'd-4'"}},
+        {"a status and number at once",
+         {"UPDATE copies SET status = 'LOST', accession_number = 'd-2' WHERE accession_number IS NULL"}},
         {"a copy deleted outright", {"DELETE FROM copies WHERE accession_number = 'g-2'"}},
         {"a holding deleted", {"UPDATE library_catalogs SET deleted_at = '2026-08-01T00:00:00Z' WHERE id = (SELECT "
                                "library_catalog_id FROM copies WHERE accession_number = 'd-4')"}},
@@ -170,9 +186,28 @@ TEST_F(CopyRegisterCountTest, TheKeptCountIsThePlainCountAfterEveryWrite) {
 }
 
 // A store without the count (an older one, or one restored without its triggers) gets it counted
-// once from its copies; one whose count is complete is left as it is.
+// once from its copies; one whose count is complete is left as it is. A store with the earlier
+// count per library alone has it replaced.
+TEST_F(CopyRegisterCountTest, AnEarlierCountIsReplacedByOneCountedFromTheCopies) {
+    exec("DROP TABLE copy_register_count");
+    for (const char* trigger : {"copy_register_count_v2_insert", "copy_register_count_v2_update",
+                                "copy_register_count_v2_delete"}) {
+        exec(std::string("DROP TRIGGER ") + trigger);
+    }
+    exec("CREATE TABLE copy_register_count (tally_key TEXT NOT NULL, tenant_id TEXT, library_id TEXT, copy_count "
+         "INTEGER NOT NULL, PRIMARY KEY (tally_key)) WITHOUT ROWID");
+    exec("INSERT INTO copy_register_count VALUES ('x', 'local-organization', 'L1', 1000)");
+    exec("CREATE TRIGGER copy_register_count_v1_update AFTER UPDATE ON copies BEGIN UPDATE copy_register_count SET "
+         "copy_count = copy_count + 1; END");
+    store().withConnection([](sqlite::Connection& db) { collection::ensureCopyRegisterCount(db); });
+    EXPECT_FALSE(row("SELECT 1 AS found FROM sqlite_master WHERE name = 'copy_register_count_v1_update'"));
+    expectCountsAgree("the earlier count replaced");
+    exec("UPDATE copies SET status = 'lost' WHERE accession_number = 'a-1'");
+    expectCountsAgree("a status changed after");
+}
+
 TEST_F(CopyRegisterCountTest, AMissingTriggerHasTheCountMadeAgainFromTheCopies) {
-    exec("DROP TRIGGER copy_register_count_v1_update");
+    exec("DROP TRIGGER copy_register_count_v2_update");
     store().withConnection([](sqlite::Connection& db) {
         EXPECT_FALSE(collection::copyRegisterCountReady(db));
         std::optional<std::int64_t> none = collection::keptCopyRegisterCount(db, "local-organization", std::nullopt);
