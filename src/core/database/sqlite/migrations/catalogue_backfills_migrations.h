@@ -41,4 +41,5 @@
     MIGRATION(CopyRegisterCreatedIndexMigration) \
     MIGRATION(CopyRegisterCountMigration) \
     MIGRATION(CollectionCountTallyCopyStatesMigration) \
-    MIGRATION(HoldingCreatedIndexesMigration)
+    MIGRATION(HoldingCreatedIndexesMigration) \
+    MIGRATION(HoldingInsertValueTriggersMigration)
