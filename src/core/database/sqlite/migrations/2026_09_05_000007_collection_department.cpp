@@ -41,11 +41,13 @@ void collectionDepartmentStep(sqlite::Connection& db) {
 
     const std::string update =
         "UPDATE library_catalogs SET reporting_department = " + departmentExpression("NEW") + " WHERE id = NEW.id; END";
-    // A bulk write of holdings works the new rows' departments out once at its end.
+    // A bulk write of holdings works the new rows' departments out once at its end; a row inserted
+    // with its department already right is not written a second time.
     collection::ensureHoldingUpkeepDeferral(db);
-    collection::dropTriggerWithoutHoldingUpkeepCondition(db, "collection_department_0");
-    db.execute("CREATE TRIGGER IF NOT EXISTS collection_department_0 AFTER INSERT ON library_catalogs WHEN " +
-               collection::holdingUpkeepNotDeferred() + " BEGIN " + update);
+    db.execute("CREATE TRIGGER IF NOT EXISTS collection_department_0 AFTER INSERT ON library_catalogs" +
+               collection::holdingInsertTriggerWhen(db, "collection_department_0", "reporting_department",
+                                                    departmentExpression("NEW")) +
+               " BEGIN " + update);
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS collection_department_1 "
         "AFTER UPDATE OF local_metadata_json, tenant_catalog_id ON library_catalogs BEGIN " +

@@ -87,12 +87,13 @@ void collectionCategoryStep(sqlite::Connection& db) {
 
         const std::string body = " BEGIN UPDATE " + table + " SET recorded_category = " + categoryExpression(source) +
                                  " WHERE id = NEW.id; END";
-        // A bulk write of holdings works the new rows' categories out once at its end.
+        // A bulk write of holdings works the new rows' categories out once at its end; a row inserted
+        // with its category already right is not written a second time.
         std::string insertWhen;
         if (target.inherits) {
             collection::ensureHoldingUpkeepDeferral(db);
-            collection::dropTriggerWithoutHoldingUpkeepCondition(db, table + "_category_insert");
-            insertWhen = " WHEN " + collection::holdingUpkeepNotDeferred();
+            insertWhen = collection::holdingInsertTriggerWhen(db, table + "_category_insert", "recorded_category",
+                                                              categoryExpression(source));
         } else {
             // A row inserted with its category already worked out (as a bulk import writes it) is
             // not written a second time.

@@ -49,11 +49,13 @@ void collectionListKeysStep(sqlite::Connection& db) {
     db.execute("CREATE INDEX IF NOT EXISTS library_catalogs_catalog_lookup ON library_catalogs(catalog_id)");
     const std::string refreshNew = " BEGIN UPDATE library_catalogs SET list_sort_title = " +
                                    scopedTitleOfRow("NEW.rowid") + " WHERE rowid = NEW.rowid; END";
-    // A bulk write of holdings works the new rows' titles out once at its end.
+    // A bulk write of holdings works the new rows' titles out once at its end; a row inserted
+    // with its title already right is not written a second time.
     collection::ensureHoldingUpkeepDeferral(db);
-    collection::dropTriggerWithoutHoldingUpkeepCondition(db, "library_catalogs_list_sort_insert");
-    db.execute("CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_insert AFTER INSERT ON library_catalogs WHEN " +
-               collection::holdingUpkeepNotDeferred() + refreshNew);
+    db.execute("CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_insert AFTER INSERT ON library_catalogs" +
+               collection::holdingInsertTriggerWhen(db, "library_catalogs_list_sort_insert", "list_sort_title",
+                                                    scopedTitleOfRow("NEW.rowid")) +
+               refreshNew);
     db.execute(
         "CREATE TRIGGER IF NOT EXISTS library_catalogs_list_sort_update AFTER UPDATE OF local_metadata_json, "
         "catalog_id ON library_catalogs" +

@@ -42,4 +42,5 @@
     MIGRATION(CopyRegisterCountMigration) \
     MIGRATION(CollectionCountTallyCopyStatesMigration) \
     MIGRATION(HoldingCreatedIndexesMigration) \
-    MIGRATION(CopyRegisterStatusCountMigration)
+    MIGRATION(CopyRegisterStatusCountMigration) \
+    MIGRATION(HoldingInsertValueTriggersMigration)

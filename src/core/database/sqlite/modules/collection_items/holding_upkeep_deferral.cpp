@@ -42,16 +42,40 @@ constexpr int kWriteOutStoreToCache = 4;
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db) {
-    const auto columns = db.columnNames("library_catalogs");
+namespace {
+
+template <typename HasColumn>
+std::vector<std::pair<std::string, std::string>> ownValuesOf(const HasColumn& has) {
     std::vector<std::pair<std::string, std::string>> values;
     const auto add = [&](const char* column, std::string value) {
-        if (hasColumn(columns, column)) values.emplace_back(column, std::move(value));
+        if (has(column)) values.emplace_back(column, std::move(value));
     };
     add("recorded_category", migrations::collectionLibraryCategoryValue("lc"));
     add("reporting_department", migrations::collectionDepartmentValue("lc"));
     add("list_sort_title", migrations::collectionListSortTitleOfHolding());
     return values;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db) {
+    const auto columns = db.columnNames("library_catalogs");
+    return ownValuesOf([&](const char* column) { return hasColumn(columns, column); });
+}
+
+std::string holdingInsertWithOwnValuesSql(sqlite::Connection& db) {
+    std::string columns, values;
+    for (const auto& [column, value] :
+         ownValuesOf([&](const char* column) { return db.columnInLoadedSchema("library_catalogs", column); })) {
+        columns += ", " + column;
+        values += ", " + value;
+    }
+    return "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
+           "catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, created_at, updated_at" +
+           columns + ") SELECT lc.*" + values +
+           " FROM (SELECT ? AS id, ? AS library_catalog_uuid, ? AS tenant_id, ? AS library_id, ? AS "
+           "tenant_catalog_id, ? AS catalog_id, ? AS material_type_key, ? AS local_metadata_json, ? AS "
+           "acquisition_defaults_json, ? AS created_at, ? AS updated_at) lc";
 }
 
 // Works out, for every noted holding, what its per-row triggers would have written: first the
@@ -156,6 +180,13 @@ std::string holdingUpkeepNotDeferred() { return std::string("NOT EXISTS (SELECT 
 
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name) {
     return dropTriggerWithout(db, name, kMarker);
+}
+
+std::string holdingInsertTriggerWhen(sqlite::Connection& db, const std::string& name, const std::string& column,
+                                     const std::string& value) {
+    const std::string differs = "NEW." + column + " IS NOT ";
+    if (!dropTriggerWithoutHoldingUpkeepCondition(db, name)) dropTriggerWithout(db, name, differs);
+    return " WHEN " + holdingUpkeepNotDeferred() + " AND " + differs + value;
 }
 
 void ensureHoldingUpkeepDeferral(sqlite::Connection& db) {

@@ -35,11 +35,27 @@ std::string holdingUpkeepNotDeferred();
 // it dropped one.
 bool dropTriggerWithoutHoldingUpkeepCondition(sqlite::Connection& db, const std::string& name);
 
+// The condition of the per-row insert trigger `name` that writes `value` (an SQL expression over
+// NEW) into the new holding's `column`: it stands aside during a deferral, and for a row inserted
+// with its value already right (holdingInsertWithOwnValuesSql), whose update would only write the
+// row and its index entries again. Drops the trigger when it exists without either part, so that
+// the caller's CREATE TRIGGER IF NOT EXISTS makes it again with both.
+std::string holdingInsertTriggerWhen(sqlite::Connection& db, const std::string& name, const std::string& column,
+                                     const std::string& value);
+
 // The holding's own values the deferral's end works out, as (column, SQL value) for a
 // library_catalogs row called `lc`, for the columns the store has. A bulk write that inserts its
 // holdings with them leaves the end nothing to write on those rows: it writes only a holding whose
 // kept value differs from its value.
 std::vector<std::pair<std::string, std::string>> holdingOwnValues(sqlite::Connection& db);
+
+// The insert of one new holding that writes its own values (holdingOwnValues) with the row, for
+// the columns the schema the engine holds has: the insert triggers that work them out then find
+// them right, so the row's title and category index entries are made once, where they stay, and
+// the kept tally's holding update has nothing to take back. Binds, in order: id,
+// library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, catalog_id, material_type_key,
+// local_metadata_json, acquisition_defaults_json, created_at, updated_at.
+std::string holdingInsertWithOwnValuesSql(sqlite::Connection& db);
 
 // Whether the deferral's end works out the holdings' own values, or their writer kept them: a bulk
 // write that inserts its holdings with them (holdingOwnValues) and changes others only through

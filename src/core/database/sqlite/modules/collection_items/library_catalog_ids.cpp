@@ -4,6 +4,7 @@
 
 #include "core/database/sqlite/modules/collection_items/accession_settings.h"
 #include "core/database/sqlite/modules/collection_items/catalog_record_layers.h"
+#include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 #include "core/errors/errors.h"
 
 namespace shelvora::collection {
@@ -132,9 +133,7 @@ std::string LibraryCatalogIds::findOrCreateLibraryCatalog(sqlite::Connection& ex
     const std::string id = newId();
     try {
         executor.execute(
-            "INSERT INTO library_catalogs (id, library_catalog_uuid, tenant_id, library_id, tenant_catalog_id, "
-            "catalog_id, material_type_key, local_metadata_json, acquisition_defaults_json, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            holdingInsertWithOwnValuesSql(executor),
             {id, id, tenantId, libraryId, catalogIdsNullIfEmpty(tenantCatalogId), catalogId, materialTypeKey, metadata.dump(),
              defaults.dump(), now, now});
     } catch (const sqlite::SqliteError& error) {

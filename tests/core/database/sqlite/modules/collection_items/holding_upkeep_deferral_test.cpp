@@ -1,5 +1,9 @@
 #include "core/database/sqlite/modules/collection_items/holding_upkeep_deferral.h"
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <sqlcipher/sqlite3.h>
 
@@ -58,6 +62,18 @@ protected:
                           collection::copyAcquisitionCostValue("cp.copy_metadata_json", "d.acquisition_defaults_json") +
                           ")");
     }
+    // H1 with metadata of its own (category History, department Science) under R1, and H2 without
+    // any under R2, which follows its organization row.
+    void expectOwnAndInheritedValues() {
+        EXPECT_EQ(row("SELECT recorded_category, reporting_department, list_sort_title FROM library_catalogs WHERE id = "
+                      "'H1'")
+                      .value(),
+                  (Json{{"recorded_category", "History"},
+                        {"reporting_department", "Science"},
+                        {"list_sort_title", "Record R1"}}));
+        EXPECT_EQ(row("SELECT recorded_category, reporting_department FROM library_catalogs WHERE id = 'H2'").value(),
+                  (Json{{"recorded_category", "Maps"}, {"reporting_department", "Arts"}}));
+    }
     void expectTallyAgrees() {
         store().withConnection([&](sqlite::Connection& db) {
             EXPECT_TRUE(collection::copyReportTallyReady(db));
@@ -92,12 +108,7 @@ TEST_F(HoldingUpkeepDeferralTest, HoldingsWrittenUnderTheDeferralGetWhatTheirTri
         insertCopy(db, "C1", "H1", "L1", R"({"status":"available"})");
     });
     EXPECT_EQ(staleValues(), 0);
-    EXPECT_EQ(row("SELECT recorded_category, reporting_department, list_sort_title FROM library_catalogs WHERE id = "
-                  "'H1'")
-                  .value(),
-              (Json{{"recorded_category", "History"}, {"reporting_department", "Science"}, {"list_sort_title", "Record R1"}}));
-    EXPECT_EQ(row("SELECT recorded_category, reporting_department FROM library_catalogs WHERE id = 'H2'").value(),
-              (Json{{"recorded_category", "Maps"}, {"reporting_department", "Arts"}}));
+    expectOwnAndInheritedValues();
     EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C1'"), 450);
     EXPECT_EQ(countWhere("SELECT acquisition_cost_minor FROM copies WHERE id = 'C3'"), 120050);
     expectTallyAgrees();
@@ -132,6 +143,15 @@ TEST_F(HoldingUpkeepDeferralTest, EarlierTriggersAreMadeAgainAndALeftDeferralIsF
         ASSERT_TRUE(sql.has_value()) << name;
         EXPECT_NE(sql->at("sql").get<std::string>().find("holding_upkeep_deferral"), std::string::npos) << name;
     }
+    // Those that write the holding's own values skip a value that is already right.
+    for (const auto& [name, column] : std::vector<std::pair<std::string, std::string>>{
+             {"collection_department_0", "reporting_department"},
+             {"library_catalogs_category_insert", "recorded_category"},
+             {"library_catalogs_list_sort_insert", "list_sort_title"}}) {
+        const auto sql = row("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?", {name});
+        ASSERT_TRUE(sql.has_value()) << name;
+        EXPECT_NE(sql->at("sql").get<std::string>().find("NEW." + column + " IS NOT "), std::string::npos) << name;
+    }
 
     exec("INSERT INTO holding_upkeep_deferral (id) VALUES (1)");
     store().withConnection([&](sqlite::Connection& db) {
@@ -141,6 +161,38 @@ TEST_F(HoldingUpkeepDeferralTest, EarlierTriggersAreMadeAgainAndALeftDeferralIsF
     store().withConnection([](sqlite::Connection& db) { collection::ensureHoldingUpkeepDeferral(db); });
     EXPECT_EQ(staleValues(), 0);
     EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_upkeep_deferral"), 0);
+    expectTallyAgrees();
+}
+
+// A holding inserted with its own values (as one typed in is) is not written again by its insert
+// triggers; one inserted without them still gets them from the triggers. Either way the values
+// and the kept tally are what the rows give: own metadata, and the organization row's for a
+// holding without metadata of its own.
+TEST_F(HoldingUpkeepDeferralTest, AHoldingInsertedWithItsOwnValuesIsNotWrittenAgain) {
+    exec("CREATE TEMP TABLE holding_updates (id TEXT)");
+    exec("CREATE TEMP TRIGGER holding_updates_count AFTER UPDATE ON main.library_catalogs BEGIN "
+         "INSERT INTO holding_updates VALUES (NEW.id); END");
+    inTransaction([&](sqlite::Connection& db) {
+        const std::string insert = collection::holdingInsertWithOwnValuesSql(db);
+        for (const auto& [id, record, metadata] : std::vector<std::tuple<std::string, std::string, sqlite::Value>>{
+                 {"H1", "R1",
+                  std::string(R"({"dataFields":{"category":{"category":"History"},"basic":{"department":"Science"}}})")},
+                 {"H2", "R2", nullptr},
+                 {"H3", "R3", std::string(R"({"dataFields":{"basic":{"title":"Own title"}}})")}}) {
+            db.execute(insert, {id, id, std::string(kTenant), std::string("L1"), "T" + record, record,
+                                std::string("book"), metadata, std::string("{}"), std::string("2026-01-01"),
+                                std::string("2026-01-01")});
+        }
+    });
+    EXPECT_EQ(countWhere("SELECT COUNT(*) FROM holding_updates"), 0);
+    expectOwnAndInheritedValues();
+    EXPECT_EQ(countWhere("SELECT list_sort_title = 'Own title' FROM library_catalogs WHERE id = 'H3'"), 1);
+    EXPECT_EQ(staleValues(), 0);
+    expectTallyAgrees();
+
+    inTransaction([&](sqlite::Connection& db) { insertHolding(db, "H4", "R1", "L2", nullptr, "{}"); });
+    EXPECT_GT(countWhere("SELECT COUNT(*) FROM holding_updates WHERE id = 'H4'"), 0);
+    EXPECT_EQ(staleValues(), 0);
     expectTallyAgrees();
 }
 
