@@ -59,7 +59,7 @@ std::vector<CollectionLine> collectionLines(const Json& payload, long long amoun
 // that change), so the payment does not update it again and the open-charge indexes, which hold only
 // invoices with a balance, never get an entry to take back out.
 Json insertCollectionInvoice(LedgerScope& scope, const Json& payload, const std::string& library, long long amount,
-                             const std::string& invoiceKey, bool paidAtOnce) {
+                             const std::string& invoiceKey, bool paidAtOnce, const Json& settings) {
     const auto lines = collectionLines(payload, amount);
     Json invoice = Json::object();
     invoice["id"] = newId();
@@ -112,7 +112,6 @@ Json insertCollectionInvoice(LedgerScope& scope, const Json& payload, const std:
             {newId(), scope.tenant, library, invoice["id"].get<std::string>(), line.categoryId, line.categoryName,
              line.description, line.amount, line.amount, order++, scope.now, scope.now});
     }
-    const Json settings = financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
     Json snapshot = invoice;
     const Json contact = memberContactSnapshot(scope, text(payload, "member_id"));
     for (const auto& [key, value] : contact.items()) snapshot[key] = value;
@@ -143,7 +142,12 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
     auto payment = transaction.queryOne("SELECT * FROM account_payments WHERE tenant_id = ? AND idempotency_key = ?",
                                         {scope.tenant, identity + ":payment"});
     const bool issuedAndPaidNow = !invoice && !payment;
-    if (!invoice) invoice = insertCollectionInvoice(scope, payload, library, amount, identity + ":invoice", issuedAndPaidNow);
+    // The library's document settings, read once for the invoice and the receipt.
+    const Json settings =
+        invoice && payment ? Json(nullptr) : financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
+    if (!invoice) {
+        invoice = insertCollectionInvoice(scope, payload, library, amount, identity + ":invoice", issuedAndPaidNow, settings);
+    }
 
     if (!payment) {
         PaymentRequest request;
@@ -160,7 +164,6 @@ Json AccountPostings::recordAccountSourceCollectionInTransaction(sqlite::Connect
         request.currencyCode = toUpperAscii(text(payload, "currency_code").value_or(""));
         request.invoiceAmountsStored = issuedAndPaidNow;
         payment = recordInvoicePayment(scope, *invoice, request);
-        const Json settings = financialDocumentSettingsInTransaction(scope.db, scope.tenant, library);
         Json receipt = *payment;
         receipt["invoice"] = *invoice;
         receipt["collection_source_type"] = sourceType;

@@ -39,8 +39,9 @@ Json copyColumns(const Json& from, std::initializer_list<const char*> keys) {
     return copy;
 }
 
-// The login row of a new member, with the member type's default password hash.
-std::string insertMemberLogin(MemberScope& scope, const Json& core, const Json& memberType) {
+// The login row of a new member, with the member type's default password hash. Answers the
+// login's id and the columns the member's answer shows, as stored.
+Json insertMemberLogin(MemberScope& scope, const Json& core, const Json& memberType) {
     const std::string uuid = SecurityService::generateUuidV7();
     Json user = {{"uuid", uuid},
                  {"name", core["full_name"]},
@@ -56,7 +57,16 @@ std::string insertMemberLogin(MemberScope& scope, const Json& core, const Json& 
                  {"role", "member"},
                  {"is_system_admin", 0}};
     insertMemberStoreRow(scope.db, "users", user);
-    return uuid;
+    // The id is the row's integer key. Text and null columns (which have no default) read back as
+    // bound; any other value is read back, as the column's type may have changed it.
+    Json stored = copyColumns(user, {"name", "email", "profile_image"});
+    for (const auto& [column, value] : stored.items()) {
+        if (!value.is_null() && !value.is_string()) {
+            return Json(*scope.db.queryOne("SELECT * FROM users WHERE uuid = ? LIMIT 1", {uuid}));
+        }
+    }
+    stored["id"] = std::to_string(scope.db.lastInsertRowId());
+    return stored;
 }
 
 }  // namespace
@@ -91,7 +101,10 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
     Json fieldValues = normalizeDateFieldValues(scope.db, fields, fieldValueList(payload.value("field_values", Json())));
     const Json organization = organizationRowOf(scope);
     Json stationary = jsonObject(organization.value("stationary_settings", Json(nullptr)));
+    // A Member ID numbered here was found free a moment ago: the field checks do not search again.
+    const bool memberIdGiven = !submittedMemberId(fieldValues).empty();
     fieldValues = withGeneratedMemberId(scope.db, scope.organization, stationary, memberType, fieldValues);
+    const std::string numberedMemberId = memberIdGiven ? std::string() : submittedMemberId(fieldValues);
     const Json emailSettings = normalizeMemberEmailSettings(stationary.value("member_email", Json(nullptr)));
     const Json core = coreValues(scope, memberType, fieldValues, organization, emailSettings);
     fieldValues = withResolvedEmailValue(fieldValues, core["email"].get<std::string>());
@@ -100,13 +113,13 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
         throw refusalError(RefusalCode::member_type_default_password_required);
     }
     validateUniqueUser(scope.db, core["email"].get<std::string>(), textAt(core, "phone_identity"));
-    validateFieldValues(scope.db, scope.organization, fields, fieldValues, emailSettings["mode"] == "auto");
+    validateFieldValues(scope.db, scope.organization, fields, fieldValues, emailSettings["mode"] == "auto", std::nullopt,
+                        numberedMemberId);
     const std::string memberId = submittedMemberId(fieldValues);
     const auto libraries = validatedLibraries(scope, payload.value("library_ids", Json()));
 
-    const std::string uuid = insertMemberLogin(scope, core, memberType);
-    const auto user = scope.db.queryOne("SELECT * FROM users WHERE uuid = ? LIMIT 1", {uuid});
-    const std::string userId = textAt(*user, "id").value_or("");
+    const Json user = insertMemberLogin(scope, core, memberType);
+    const std::string userId = textAt(user, "id").value_or("");
 
     const std::string requestedId = trimmedAt(payload, "id");
     // An id made here names no row anywhere yet; a requested one may have rows left under it.
@@ -144,9 +157,9 @@ Json createMemberRowInTransaction(MemberScope& scope, const Json& payload, bool 
         &organization);
 
     Json result = row;
-    result["name"] = user->value("name", Json(nullptr));
-    result["user_email"] = user->value("email", Json(nullptr));
-    result["user_profile_image"] = user->value("profile_image", Json(nullptr));
+    result["name"] = user.value("name", Json(nullptr));
+    result["user_email"] = user.value("email", Json(nullptr));
+    result["user_profile_image"] = user.value("profile_image", Json(nullptr));
     result = decorateMemberRow(scope.db, result, memberType, plan);
     if (accounts) result["accounts"] = std::move(*accounts);
     // The answer carries the fee's documents: passed through the entry rather than copied.

@@ -142,7 +142,8 @@ void validateUniqueUser(sqlite::Connection& db, const std::string& email, const 
 
 void validateFieldValues(sqlite::Connection& db, const std::string& organization,
                          const std::vector<sqlite::Row>& enabledFields, const Json& fieldValues,
-                         bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId) {
+                         bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId,
+                         std::string_view numberedMemberId) {
     const Json values = valuesByKey(fieldValues);
     for (const auto& field : enabledFields) {
         const std::string key = textAt(field, "field_key").value_or("");
@@ -150,7 +151,7 @@ void validateFieldValues(sqlite::Connection& db, const std::string& organization
     }
     const std::string memberId = submittedMemberId(fieldValues);
     if (memberId.empty()) throw refusalError(RefusalCode::member_id_required);
-    if (memberIdExists(db, organization, memberId, excludeMemberId)) {
+    if (memberId != numberedMemberId && memberIdExists(db, organization, memberId, excludeMemberId)) {
         throw refusalError(RefusalCode::member_id_not_unique);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/database/sqlite/modules/members/member_values.h"
@@ -20,9 +21,12 @@ void validateUniqueUser(sqlite::Connection& db, const std::string& email, const 
 
 // Checks every enabled field in turn (required, e-mail, number, date, phone, single and multiple
 // choice, unique), then the member ID (required, unique in the organization). A required "email"
-// field may stay blank while the organization generates member e-mail addresses.
+// field may stay blank while the organization generates member e-mail addresses. A Member ID the
+// caller has just numbered and found free in this transaction (`numberedMemberId`) is not searched
+// for again.
 void validateFieldValues(sqlite::Connection& db, const std::string& organization,
                          const std::vector<sqlite::Row>& enabledFields, const Json& fieldValues,
-                         bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId = std::nullopt);
+                         bool memberEmailGenerated, const std::optional<std::string>& excludeMemberId = std::nullopt,
+                         std::string_view numberedMemberId = {});
 
 }  // namespace shelvora::members

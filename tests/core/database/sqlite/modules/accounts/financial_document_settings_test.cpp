@@ -23,12 +23,16 @@ TEST_F(FinancialDocumentSettingsTest, AScopeWithoutARowReadsTheDefaults) {
 }
 
 TEST_F(FinancialDocumentSettingsTest, LedgerWritesFallBackFromLibraryToOrganizationToDefaults) {
+    // The receipt's number and the invoice's snapshot follow the same settings.
     const auto receiptPrefix = [&](const std::string& library, const std::string& source) {
         Json payload = collectionPayload(source);
         payload["library_id"] = library;
         const Json result = collect(payload);
         const std::string number = result["documents"][2]["document_number"];
-        return number.substr(0, number.find('-'));
+        const std::string prefix = number.substr(0, number.find('-'));
+        const Json invoice = Json::parse(result["documents"][0]["snapshot_json"].get<std::string>());
+        EXPECT_EQ(invoice["document_settings"]["collection_number_prefix"], prefix) << library << " " << source;
+        return prefix;
     };
     EXPECT_EQ(receiptPrefix("lib-1", "a"), "COL");
     accounts().saveFinancialDocumentSettings(kOrg, {{"collection_number_prefix", "ORG"}});

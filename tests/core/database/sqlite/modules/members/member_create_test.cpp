@@ -397,7 +397,10 @@ TEST_F(MemberCreateTest, UpdateRewritesTheMemberAndOpensAPeriodOnlyOnAPlanChange
 // the same member decorated from a fresh read of its libraries, field values, type and plan; and
 // the organization's row is read once, however many steps need it (numbering, e-mail, dialing
 // code, the fee's currency).
-TEST_F(MemberCreateTest, TheAnswerMatchesAFreshReadAndTheOrganizationIsReadOnce) {
+// Each value a create needs is read once: the organization, the document settings of the fee's
+// invoice and receipt (the library's, else the organization's); a numbered Member ID is searched
+// for once, the new login not read back.
+TEST_F(MemberCreateTest, TheAnswerMatchesAFreshReadAndEachValueIsReadOnce) {
     struct Case {
         const char* name;
         bool autoIds;
@@ -406,13 +409,15 @@ TEST_F(MemberCreateTest, TheAnswerMatchesAFreshReadAndTheOrganizationIsReadOnce)
         std::vector<std::string> libraries;
         std::vector<std::pair<std::string, std::string>> extraValues;
         const char* email;
+        // Each Member ID tried is searched for once: the last case's first number is the second's.
+        int memberIdSearches;
     };
     const std::vector<Case> cases = {
-        {"given id, given e-mail, no fee", false, false, "plan-1", {"lib-1"}, {}, "given@example.org"},
-        {"numbered id and generated e-mail with fee", true, true, "plan-1", {"lib-1"}, {}, ""},
+        {"given id, given e-mail, no fee", false, false, "plan-1", {"lib-1"}, {}, "given@example.org", 1},
+        {"numbered id and generated e-mail with fee", true, true, "plan-1", {"lib-1"}, {}, "", 1},
         {"two libraries named out of order, phone and date", false, true, "plan-1", {"lib-2", "lib-1", "lib-2"},
-         {{"phone", "+91 98765 43210"}, {"birth_date", "2001-02-03"}}, "two@example.org"},
-        {"other plan, numbered id, given e-mail", true, false, "plan-2", {"lib-2"}, {{"phone", "01711"}}, "p2@example.org"},
+         {{"phone", "+91 98765 43210"}, {"birth_date", "2001-02-03"}}, "two@example.org", 1},
+        {"other plan, numbered id, given e-mail", true, false, "plan-2", {"lib-2"}, {{"phone", "01711"}}, "p2@example.org", 2},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -433,10 +438,15 @@ TEST_F(MemberCreateTest, TheAnswerMatchesAFreshReadAndTheOrganizationIsReadOnce)
             member = create(payload);
             statements = trace.statements();
         }
-        const auto tenantReads = std::count_if(statements.begin(), statements.end(), [](const std::string& sql) {
-            return sql.rfind("SELECT", 0) == 0 && sql.find("FROM tenants") != std::string::npos;
-        });
-        EXPECT_EQ(tenantReads, 1);
+        const auto reads = [&](const char* text) {
+            return std::count_if(statements.begin(), statements.end(), [&](const std::string& sql) {
+                return sql.rfind("SELECT", 0) == 0 && sql.find(text) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(reads("FROM tenants"), 1);
+        EXPECT_EQ(reads("FROM financial_document_settings"), c.fee ? 2 : 0);
+        EXPECT_EQ(reads("LOWER(library_card_number) = ?"), c.memberIdSearches);
+        EXPECT_EQ(reads("FROM users WHERE uuid"), 0);
         EXPECT_EQ(member.contains("accounts"), c.fee);
 
         // The answer's flags are typed; the re-read starts from the stored column.
