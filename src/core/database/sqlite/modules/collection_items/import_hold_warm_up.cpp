@@ -63,8 +63,8 @@ std::vector<std::string> importHoldWarmUpReads(sqlite::Connection& db) {
                 const std::string index = warmUpText(entry, "name");
                 const auto columns = plainKeyColumns(db, index);
                 if (columns.empty()) continue;
-                // The table's last row by row id (read from the end of the table), then the
-                // index searched for its key: IS, so that a null in the key is searched too.
+                // The table's last row by row id, then the index searched for its key: IS, so
+                // that a null in the key is searched too.
                 std::string picked, terms;
                 for (const auto& column : columns) {
                     const std::string name = sqlite::quoteIdentifier(column);
@@ -72,7 +72,8 @@ std::vector<std::string> importHoldWarmUpReads(sqlite::Connection& db) {
                     terms += std::string(terms.empty() ? "" : " AND ") + "t." + name + " IS last." + name;
                 }
                 const std::string read = "SELECT 1 FROM (SELECT " + picked + " FROM " + quoted +
-                                         " ORDER BY rowid DESC LIMIT 1) AS last CROSS JOIN " + quoted +
+                                         " WHERE rowid = (SELECT MAX(rowid) FROM " + quoted +
+                                         ")) AS last CROSS JOIN " + quoted +
                                          " AS t INDEXED BY " + sqlite::quoteIdentifier(index) + " WHERE " + terms +
                                          " LIMIT 1";
                 if (searchesWholeKey(db, read, index, columns.size())) reads.push_back(read);
