@@ -87,6 +87,7 @@ struct ImportStatements {
         int statements = 0;
         int misses = 0;
         std::size_t slowest = 0;  // index in `all`
+        bool logStart = false;    // the commit that changes nothing, made to start the log anew
     };
     std::optional<Transaction> open;
     std::vector<Transaction> transactions;
@@ -134,6 +135,7 @@ void noteTransaction(ImportStatements& statements, const char* sql) {
     auto& open = *statements.open;
     ++open.statements;
     open.misses += finished.misses;
+    if (sql != nullptr && std::strncmp(sql, "PRAGMA user_version =", 21) == 0) open.logStart = true;
     if (finished.ms > statements.all[open.slowest].ms) open.slowest = statements.all.size() - 1;
     if (sql != nullptr && (std::strncmp(sql, "COMMIT", 6) == 0 || std::strncmp(sql, "ROLLBACK", 8) == 0)) {
         open.ms = std::chrono::duration<double, std::milli>(finished.end - open.began).count();
@@ -353,6 +355,28 @@ void runBulkImport(benchmark::State& state, const std::filesystem::path& pristin
         std::string buckets;
         for (const auto& [from, count] : spread) buckets += " " + std::to_string(from) + "+:" + std::to_string(count);
         std::fprintf(stderr, "transactions of 40 ms or more by 10 ms:%s\n", buckets.c_str());
+        // The transactions that read many pages (a hold whose connection let go of its cache, the
+        // first hold of a job) by how long they held: whether the long holds are these, and what
+        // reading the pages again costs beside the hold's rows.
+        std::vector<const ImportStatements::Transaction*> reading;
+        for (const auto& t : transactions) {
+            if (t.misses >= 300) reading.push_back(&t);
+        }
+        std::sort(reading.begin(), reading.end(), [](const auto* a, const auto* b) { return a->ms > b->ms; });
+        state.counters["transactionsReading300Pages"] = static_cast<double>(reading.size());
+        // The log's starts anew made by the store's own connection, each its own short hold.
+        double longestStart = 0, starts = 0;
+        for (const auto& t : transactions) {
+            if (!t.logStart) continue;
+            ++starts;
+            longestStart = std::max(longestStart, t.ms);
+        }
+        state.counters["logStartsInStore"] = starts;
+        state.counters["longestLogStartInStoreMs"] = longestStart;
+        for (std::size_t i = 0; i < std::min<std::size_t>(12, reading.size()); ++i) {
+            std::fprintf(stderr, "transaction reading many pages: call %d, %.1f ms, %d statements, %d pages read\n",
+                         reading[i]->call, reading[i]->ms, reading[i]->statements, reading[i]->misses);
+        }
         std::sort(transactions.begin(), transactions.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
         // Those of 100 ms or more by their slowest statement's first words, and how many of them
         // had a read of the database file of 20 ms or more inside.

@@ -52,10 +52,10 @@ void BackgroundCheckpoint::wait() {
     }
 }
 
-bool BackgroundCheckpoint::startLogAnew() {
+bool BackgroundCheckpoint::startLogAnew(Connection* store) {
     if (_running.valid() || _underLock || !_aside || !_wholeCopy) return false;
     _wholeCopy = false;
-    return commitNothingAside(*_aside);
+    return commitNothingAside(store ? *store : *_aside);
 }
 
 void BackgroundCheckpoint::checkpointAside() {

@@ -44,8 +44,10 @@ public:
     // store's next commit, that flush held the store, on a busy disk for a hundred milliseconds
     // and more. Answers whether its commit was made. Another connection writing is never waited
     // for; then, or with a reader of the log in the way, the store's next commit starts the log
-    // anew as the engine does by itself.
-    bool startLogAnew();
+    // anew as the engine does by itself. Given `store` (the store's own connection, held by the
+    // caller), the commit is made there instead: its flush then holds the store, but the store's
+    // connection keeps its pages, which a start anew on another connection makes it read again.
+    bool startLogAnew(Connection* store = nullptr);
     // The copies aside that ended (counted by wait()) and the longest of them.
     int copies() const { return _copies; }
     std::chrono::steady_clock::duration longestCopy() const { return _longestCopy; }

@@ -23,16 +23,35 @@ void UnflushedRun::prepareNextTransaction() {
             _checkpoint.start();
             _checkpoint.wait();
         }
-        if (_checkpoint.startLogAnew()) _logStartedAside = true;
+        startLogAnew();
         _copying = _committedSince = _logLong = false;
     } else if (_copying && !_committedSince && _checkpoint.done()) {
         // A copy that ended with nothing committed since may have taken all of the log: it starts
         // anew here, on this thread, before this transaction's commit could start it with the
         // store held (no commit of this run can meet it meanwhile).
         _checkpoint.wait();
-        if (_checkpoint.startLogAnew()) _logStartedAside = true;
+        startLogAnew();
         _copying = false;
     }
+}
+
+void UnflushedRun::startLogAnew() {
+    using Clock = std::chrono::steady_clock;
+    if (_inStoreWhileQuick && _lastLogStart <= kQuickLogStart) {
+        bool made = false;
+        _database.withConnection([&](Connection& store) {
+            // Timed with the store held: what the flush kept others waiting.
+            const auto began = Clock::now();
+            made = _checkpoint.startLogAnew(&store);
+            if (made) _lastLogStart = Clock::now() - began;
+        });
+        if (made) ++_logStartsInStore;
+        return;
+    }
+    const auto began = Clock::now();
+    if (!_checkpoint.startLogAnew()) return;
+    _lastLogStart = Clock::now() - began;
+    _logStartedAside = true;
 }
 
 std::chrono::steady_clock::duration UnflushedRun::transaction(const std::function<void(Connection&)>& work,

@@ -30,6 +30,14 @@ namespace shelvora::sqlite {
 // connection (without the store's lock), and its commit only adds to it. A longer log starts anew less often, and its
 // whole copies keep the rewrite waiting less often.
 //
+// That start anew aside has a price of its own: a commit of another connection, it makes the
+// store's connection let go of every page it keeps, and on a branch of a million copies the next
+// transaction read about 750 of them again with the store held (70 to 100 ms). With
+// startLogInStoreWhileQuick() the store's own connection starts the log anew instead, in a commit
+// of its own that changes nothing, as long as the last start anew (on either connection) flushed
+// the new header within kQuickLogStart: on a quiet disk that flush takes a few milliseconds. A
+// slower one sends the next start anew aside again, where a quick one brings it back.
+//
 // With Commits::flushed each commit still waits for the log's flush, as the store's usual commits
 // do, so that every transaction is durable at once: only the copies move aside. For work whose
 // transactions must each stand on their own (an import's chunks, whose results the user sees).
@@ -39,6 +47,8 @@ namespace shelvora::sqlite {
 class UnflushedRun {
 public:
     static constexpr int kUsualLogCheckpoints = 3;
+    // The longest start anew that lets the next one be made by the store's own connection.
+    static constexpr std::chrono::milliseconds kQuickLogStart{20};
     enum class Commits { unflushed, flushed };
     explicit UnflushedRun(SqliteDatabase& database, int logCheckpoints = kUsualLogCheckpoints,
                           Commits commits = Commits::unflushed);
@@ -57,6 +67,11 @@ public:
     void finish();
     // The transactions from now on wait for the disk at their commits (Commits::flushed).
     void commitFlushed() { _commits = Commits::flushed; }
+    // From now on the log starts anew on the store's own connection while starting it is quick
+    // (above): for a rewrite whose transactions read many pages again after a start anew aside.
+    void startLogInStoreWhileQuick() { _inStoreWhileQuick = true; }
+    // The starts anew made by the store's own connection.
+    int logStartsInStore() const { return _logStartsInStore; }
     // Waits for a copy that still runs, without starting another: the log is left as the copies
     // so far made it, for the store's next checkpoint.
     void settle();
@@ -77,6 +92,9 @@ public:
     bool takeLogStartedAside() { return std::exchange(_logStartedAside, false); }
 
 private:
+    // Starts the log anew after a copy of all of it, on the store's connection or aside (above).
+    void startLogAnew();
+
     SqliteDatabase& _database;
     CommitLogCheckpoints::OwnCopies _ownCopies;
     BackgroundCheckpoint _checkpoint;
@@ -86,6 +104,10 @@ private:
     bool _committedSince = false;  // since the running copy began
     bool _logLong = false;
     bool _logStartedAside = false;
+    bool _inStoreWhileQuick = false;
+    // How long the last start anew took, on either connection; none made yet counts as quick.
+    std::chrono::steady_clock::duration _lastLogStart{};
+    int _logStartsInStore = 0;
 };
 
 }  // namespace shelvora::sqlite

@@ -273,6 +273,54 @@ TEST_F(BackgroundCheckpoint, AfterAWholeCopyTheLogStartsAnewOnTheCopysConnection
     _store->init();
 }
 
+// A start anew aside makes the store's connection read every page it needs again, with the store
+// held; made by the store's own connection while such starts are quick, it keeps them. Either way
+// the log is short again after it and the rows stand.
+TEST_F(BackgroundCheckpoint, WhileStartingTheLogIsQuickTheStoresConnectionStartsItAnewAndKeepsItsPages) {
+    const auto storeValue = [this](const std::string& sql) {
+        return _store->withConnection([&](sqlite::Connection& db) { return db.queryValue(sql)->toJson().get<long long>(); });
+    };
+    const long long version = storeValue("PRAGMA user_version");
+    const struct {
+        bool inStore;
+        bool pagesReadAgain;
+    } cases[] = {{false, true}, {true, false}};
+    long long rows = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inStore ? "on the store's connection" : "aside");
+        sqlite::UnflushedRun run(*_store, 1);
+        if (c.inStore) run.startLogInStoreWhileQuick();
+        run.transaction([](sqlite::Connection& db) {
+            for (int i = 0; i < 200; ++i) db.execute("INSERT INTO notes (body) VALUES (?)", {std::string(1000, 'x')});
+        });
+        rows += 200;
+        ASSERT_TRUE(run.startsLogAnew());
+        run.prepareNextTransaction();
+        EXPECT_EQ(run.takeLogStartedAside(), !c.inStore);
+        EXPECT_EQ(run.logStartsInStore(), c.inStore ? 1 : 0);
+        // The rows just written, read again by the store's connection: from its own pages, or
+        // from the file once it let them go.
+        const int misses = _store->withConnection([](sqlite::Connection& db) {
+            int current = 0, highest = 0;
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 1);
+            db.queryValue("SELECT SUM(LENGTH(body)) FROM notes");
+            sqlite3_db_status(db.handle(), SQLITE_DBSTATUS_CACHE_MISS, &current, &highest, 0);
+            return current;
+        });
+        if (c.pagesReadAgain) {
+            EXPECT_GT(misses, 40);
+        } else {
+            EXPECT_EQ(misses, 0);
+        }
+        EXPECT_FALSE(commitOneRow());  // the log holds a few pages, far from a checkpoint's size
+        ++rows;
+        EXPECT_EQ(storeValue("SELECT COUNT(*) FROM notes"), rows);
+        EXPECT_EQ(storeValue("PRAGMA user_version"), version);
+        EXPECT_EQ(storeValue("PRAGMA synchronous"), 2);
+        EXPECT_EQ(rowsInTheFileAlone(), rows - 1);
+    }
+}
+
 }  // namespace
 }  // namespace SHELVORA_UNIT_ID
 }  // namespace shelvora

@@ -19,6 +19,7 @@
 #include "core/database/sqlite/modules/collection_items/collection_schema.h"
 #include "core/database/sqlite/modules/collection_items/holding_search_text.h"
 #include "core/database/sqlite/modules/collection_items/import_field_definitions.h"
+#include "core/database/sqlite/modules/collection_items/import_hold_warm_up.h"
 #include "core/database/sqlite/modules/collection_items/import_item_payloads.h"
 #include "core/database/sqlite/modules/collection_items/item_creation.h"
 #include "core/database/sqlite/hold_paced_batch.h"
@@ -177,6 +178,10 @@ sqlite::UnflushedRun& CollectionImportProcessing::pacing() {
             [this](const std::function<void(sqlite::Connection&)>& work) { _database.withConnection(work); });
         _pacing = std::make_unique<sqlite::UnflushedRun>(_database, kPacedLogCheckpoints,
                                                          sqlite::UnflushedRun::Commits::flushed);
+        // A hold after a start anew aside reads its pages again, for longer than the hold target
+        // on a branch of a million copies; a start anew of the store's own costs a flush of the
+        // log's header, a few milliseconds on a quiet disk.
+        _pacing->startLogInStoreWhileQuick();
     }
     return *_pacing;
 }
@@ -188,6 +193,8 @@ void CollectionImportProcessing::endPacing() {
     _merges.clear();
     _pacing.reset();
     _pace.reset();
+    _warmUpReads.reset();
+    _warmedUp = false;
     _flusher.reset();
     _reader.reset();
     _readerFailed = false;
@@ -455,6 +462,7 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         readAhead([&](sqlite::Connection& ahead) {
             readAheadNextAccessions(ahead, chunk.tenantId, chunk.numberedSince, take, chunk.accessionsAhead);
         });
+        if (cold || !_warmedUp) warmUpHold(chunk, take);
         const auto held = pacing().transaction(
             [&](sqlite::Connection& db) {
                 const SessionActorScope actor(db, chunk.actorId);
@@ -477,6 +485,22 @@ void CollectionImportProcessing::runChunkInHolds(Chunk& chunk, std::size_t claim
         for (auto& merge : _merges) merge->step(mergeReadAhead());
     }
     chunk.uncounted = false;
+}
+
+void CollectionImportProcessing::warmUpHold(const Chunk& chunk, std::size_t take) {
+    _warmedUp = true;
+    // A group of reads at a time: each group a short hold, none near the hold target.
+    constexpr std::size_t kReadsAHold = 16;
+    _database.withConnection([&](sqlite::Connection& db) {
+        if (!_warmUpReads) _warmUpReads = importHoldWarmUpReads(db);
+        chunkHeldRows(db, chunk.jobId, chunk.token, take);
+    });
+    const auto& reads = *_warmUpReads;
+    for (std::size_t from = 0; from < reads.size(); from += kReadsAHold) {
+        const std::vector<std::string> group(reads.begin() + static_cast<std::ptrdiff_t>(from),
+                                             reads.begin() + static_cast<std::ptrdiff_t>(std::min(reads.size(), from + kReadsAHold)));
+        _database.withConnection([&](sqlite::Connection& db) { runImportHoldWarmUpReads(db, group); });
+    }
 }
 
 void CollectionImportProcessing::pauseMerges() {

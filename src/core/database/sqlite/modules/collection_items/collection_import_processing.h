@@ -149,6 +149,12 @@ private:
     std::chrono::steady_clock::duration _holdTarget = kHoldTarget;
     // The holds' sizes, kept with the pacing.
     std::optional<sqlite::HoldPacedBatch> _pace;
+    // Before a hold whose pages the store's connection does not hold (the first of the pacing, one
+    // after the log started anew aside): the hold's rows and the paths of the written tables'
+    // indexes to their last rows, read on the store's connection in short holds of their own.
+    void warmUpHold(const Chunk& chunk, std::size_t take);
+    std::optional<std::vector<std::string>> _warmUpReads;  // kept with the pacing
+    bool _warmedUp = false;
 };
 
 // Groups the deferred refresh entries by library catalogue (a later entry replaces an earlier one

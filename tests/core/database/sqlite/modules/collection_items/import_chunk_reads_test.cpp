@@ -104,7 +104,16 @@ protected:
         {
             const testing::StatementTrace trace(store());
             collectionItems().importJobs().processCollectionImportJob(kTenant, job, limit);
-            reads.statements = trace.statements().size();
+            // The rows' statements: the transactions' bounds and settings, the log's starts anew
+            // (on the store's connection when quick) and a cold hold's warm-up reads come and go
+            // with the copies' timing, not with the rows.
+            const auto pacingsOwn = [](const std::string& sql) {
+                return sql.starts_with("PRAGMA") || sql.starts_with("BEGIN") || sql.starts_with("COMMIT") ||
+                       sql.find(" AS last CROSS JOIN ") != std::string::npos;
+            };
+            for (const auto& sql : trace.statements()) {
+                if (!pacingsOwn(sql)) ++reads.statements;
+            }
         }
         reads.pages = pageCounters(false);
         return reads;
