@@ -130,6 +130,29 @@ inline std::vector<std::string> readSteps(SqliteDatabase& store, const std::vect
     return steps;
 }
 
+// Each temporary sort ("USE TEMP B-TREE") in the plans of the statements that hold " LIMIT ", as
+// "step: statement", leaving out those `skip` answers true for: a page read that sorts every match
+// before cutting it reads the whole list whatever its limit.
+template <typename Skip>
+std::vector<std::string> temporarySortsOfPages(SqliteDatabase& store, const std::vector<std::string>& statements,
+                                               Skip&& skip) {
+    std::vector<std::string> found;
+    store.withConnection([&](sqlite::Connection& db) {
+        for (const auto& sql : statements) {
+            if (sql.find(" LIMIT ") == std::string::npos || skip(sql)) continue;
+            sqlite3_stmt* plan = nullptr;
+            if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) == SQLITE_OK) {
+                while (sqlite3_step(plan) == SQLITE_ROW) {
+                    const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
+                    if (detail.find("TEMP B-TREE") != std::string::npos) found.push_back(detail + ": " + sql);
+                }
+            }
+            sqlite3_finalize(plan);
+        }
+    });
+    return found;
+}
+
 inline std::vector<std::string> wholeTableScans(SqliteDatabase& store, const std::vector<std::string>& statements,
                                                 const std::set<std::string>& tables) {
     std::vector<std::string> found;

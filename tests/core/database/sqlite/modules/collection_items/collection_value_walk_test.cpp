@@ -143,19 +143,9 @@ TEST_F(CollectionValueWalkTest, TheWalkReadsThroughIndexesWhateverTheStatistics)
                             // The libraries are listed from the page's own few ids.
                             if (step.find("json_each") == std::string::npos) found.push_back(step + ": " + sql);
                         });
-        store().withConnection([&](sqlite::Connection& db) {
-            for (const auto& sql : trace.statements()) {
-                if (sql.find(" LIMIT ") == std::string::npos) continue;
-                sqlite3_stmt* plan = nullptr;
-                if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) == SQLITE_OK) {
-                    while (sqlite3_step(plan) == SQLITE_ROW) {
-                        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-                        if (detail.find("TEMP B-TREE") != std::string::npos) found.push_back(detail + ": " + sql);
-                    }
-                }
-                sqlite3_finalize(plan);
-            }
-        });
+        for (auto& sort : temporarySortsOfPages(store(), trace.statements(), [](const std::string&) { return false; })) {
+            found.push_back(std::move(sort));
+        }
         EXPECT_EQ(found, std::vector<std::string>{}) << state;
     };
     exec("DROP TABLE IF EXISTS sqlite_stat1");

@@ -136,19 +136,10 @@ TEST_F(LibraryTitlePageTest, ThePageReadsThroughIndexesWhateverTheStatistics) {
                             }
                         });
         // The walks that cut the page sort nothing (the page's candidates, over the listed slots, are sorted).
-        store().withConnection([&](sqlite::Connection& db) {
-            for (const auto& sql : trace.statements()) {
-                if (sql.find(" LIMIT ") == std::string::npos || sql.find("json_each") != std::string::npos) continue;
-                sqlite3_stmt* plan = nullptr;
-                if (sqlite3_prepare_v2(db.handle(), ("EXPLAIN QUERY PLAN " + sql).c_str(), -1, &plan, nullptr) == SQLITE_OK) {
-                    while (sqlite3_step(plan) == SQLITE_ROW) {
-                        const std::string detail = reinterpret_cast<const char*>(sqlite3_column_text(plan, 3));
-                        if (detail.find("TEMP B-TREE") != std::string::npos) found.push_back(detail + ": " + sql);
-                    }
-                }
-                sqlite3_finalize(plan);
-            }
-        });
+        const auto sortsTheListedSlots = [](const std::string& sql) { return sql.find("json_each") != std::string::npos; };
+        for (auto& sort : temporarySortsOfPages(store(), trace.statements(), sortsTheListedSlots)) {
+            found.push_back(std::move(sort));
+        }
         EXPECT_EQ(found, std::vector<std::string>{}) << state;
     };
     exec("DROP TABLE IF EXISTS sqlite_stat1");
