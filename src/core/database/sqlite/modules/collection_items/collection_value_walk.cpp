@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/database/sqlite/modules/collection_items/accession_register_groups.h"
 #include "core/utils/text.h"
 
 namespace shelvora::collection {
@@ -24,17 +25,17 @@ std::string boundList(std::size_t count) {
 }
 
 // The distinct non-null values of the index's second column for the organization, in SQLite's
-// order, one probe each; none past kMostValues of them.
+// order, one probe each (the register's value walk); none past kMostValues of them.
 std::optional<std::vector<sqlite::Value>> distinctIndexedValues(sqlite::Connection& db, const std::string& tenantId,
                                                                 const char* index, const char* column) {
-    const std::string from = std::string("SELECT MIN(") + column + ") FROM library_catalogs INDEXED BY " + index +
-                             " WHERE tenant_id = ? AND " + column;
+    const std::string from = std::string(" FROM library_catalogs INDEXED BY ") + index + " WHERE tenant_id = ?";
+    const RegisterGroupColumn walked{column, index, from.c_str()};
+    RegisterValueWalk walk(db, walked, tenantId, true);
     std::vector<sqlite::Value> values;
-    auto value = db.queryValue(from + " IS NOT NULL", {tenantId});
-    while (value && !value->isNull()) {
+    while (const auto value = walk.next()) {
+        if (!*value) continue;  // holdings without a value form no group here
         if (values.size() == kMostValues) return std::nullopt;
-        values.push_back(*value);
-        value = db.queryValue(from + " > ?", {tenantId, values.back()});
+        values.push_back(**value);
     }
     return values;
 }
